@@ -1,0 +1,78 @@
+#include "bridge/stdio_loop.h"
+
+#include <mutex>
+#include <thread>
+
+#include "bridge/bridge_host.h"
+#include "core/util/base64.h"
+#include "host/dispatch/commands.h"
+#include "host/dispatch/worker_pool.h"
+
+namespace quillo::bridge {
+
+Json replyValueToJson(const dispatch::Value& value) {
+  if (const auto* bytes = std::get_if<dispatch::Bytes>(&value)) {
+    return Json{{"$bytes", base64Encode(bytes->data)}};
+  }
+  return std::get<Json>(value);
+}
+
+namespace {
+
+// Worker answers arrive from pool threads; every write to `out` holds the lock, so lines never
+// interleave.
+class StdioExecutor final : public dispatch::Executor {
+ public:
+  explicit StdioExecutor(dispatch::WorkerPool& pool) : pool_(pool) {}
+  void runOnWorker(std::function<void()> job) override { pool_.post(std::move(job)); }
+  void runOnMain(std::function<void()> job) override { job(); }
+
+ private:
+  dispatch::WorkerPool& pool_;
+};
+
+}  // namespace
+
+int runStdioLoop(std::istream& in, std::ostream& out) {
+  std::mutex outLock;
+  auto writeLine = [&](const Json& line) {
+    std::lock_guard lock(outLock);
+    out << dumpCompact(line) << '\n';
+    out.flush();
+  };
+
+  // The pool is declared after the dispatcher's inputs and destroyed first, so every queued
+  // job has answered before the loop returns.
+  auto services = makeBridgeServices([&](const std::string& name, const Json& payload) {
+    writeLine(Json{{"event", name}, {"payload", payload}});
+  });
+  dispatch::WorkerPool pool(std::max(2u, std::thread::hardware_concurrency()));
+  StdioExecutor executor(pool);
+  dispatch::Dispatcher dispatcher(dispatch::buildCommandTable(services), executor);
+
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    Json request = Json::parse(line, nullptr, false);
+    if (request.is_discarded() || !request.is_object()) {
+      writeLine(Json{{"id", nullptr}, {"error", "请求不是有效的 JSON 对象"}});
+      continue;
+    }
+    Json id = request.contains("id") ? request.at("id") : Json(nullptr);
+    if (!request.contains("cmd") || !request.at("cmd").is_string()) {
+      writeLine(Json{{"id", id}, {"error", "请求缺少 cmd"}});
+      continue;
+    }
+    const Json args = request.contains("args") ? request.at("args") : Json::object();
+    dispatcher.call(request.at("cmd").get<std::string>(), args, [id, &writeLine](dispatch::Reply reply) {
+      if (reply) {
+        writeLine(Json{{"id", id}, {"ok", replyValueToJson(reply.value())}});
+      } else {
+        writeLine(Json{{"id", id}, {"error", reply.error()}});
+      }
+    });
+  }
+  return 0;
+}
+
+}  // namespace quillo::bridge

@@ -1,0 +1,22 @@
+// File: json.h
+//
+// The one JSON type of the project. Objects keep insertion order, so that a record serialised
+// with `dumpCompact` has its fields in the order they were set — the same bytes a standard
+// compact serialiser (no spaces, non-ASCII left unescaped) writes for the same record. Identity
+// keys built from JSON texts depend on that.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace quillo {
+
+using Json = nlohmann::ordered_json;
+
+// Compact JSON text: no whitespace, non-ASCII characters written as UTF-8, invalid UTF-8
+// replaced by U+FFFD rather than throwing.
+inline std::string dumpCompact(const Json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace quillo

@@ -1,0 +1,59 @@
+// File: result.h
+//
+// Expected failures travel as values. `Result<T>` holds either a T or an `Error` whose
+// `message` is the exact text a user sees (Chinese where we produce it ourselves). Bugs are
+// not Results: they are assertions.
+#pragma once
+
+#include <cassert>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace quillo {
+
+struct Error {
+  std::string message;
+};
+
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  const T& value() const& {
+    assert(ok());
+    return std::get<0>(state_);
+  }
+  T&& value() && {
+    assert(ok());
+    return std::get<0>(std::move(state_));
+  }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const std::string& error() const {
+    assert(!ok());
+    return std::get<1>(state_).message;
+  }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// For operations that succeed without a value.
+struct Unit {};
+
+inline Error fail(std::string message) { return Error{std::move(message)}; }
+
+}  // namespace quillo

@@ -1,0 +1,206 @@
+#include "host/dispatch/command.h"
+
+#include "core/util/base64.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace quillo::dispatch {
+
+void CommandTable::add(Command command) {
+  auto name = command.name;
+  commands_.insert_or_assign(std::move(name), std::move(command));
+}
+
+const Command* CommandTable::find(const std::string& name) const {
+  auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandTable::names() const {
+  std::vector<std::string> out;
+  out.reserve(commands_.size());
+  for (const auto& [name, command] : commands_) out.push_back(name);
+  return out;
+}
+
+namespace {
+
+std::string describeUnexpected(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer:
+      return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unknown value";
+  }
+}
+
+const char* describeExpected(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::String:
+      return "a string";
+    case ArgKind::StringArray:
+    case ArgKind::Array:
+      return "a sequence";
+    case ArgKind::StringMap:
+    case ArgKind::Object:
+      return "a map";
+    case ArgKind::UInt:
+      return "u64";
+    case ArgKind::Number:
+      return "f64";
+    case ArgKind::Bool:
+      return "a boolean";
+    case ArgKind::Bytes:
+      return "binary data";
+    case ArgKind::Any:
+      return "any value";
+  }
+  return "a value";
+}
+
+bool matchesKind(const Json& value, ArgKind kind, std::string& elementError) {
+  switch (kind) {
+    case ArgKind::String:
+      return value.is_string();
+    case ArgKind::StringArray:
+      if (!value.is_array()) return false;
+      for (const auto& element : value) {
+        if (!element.is_string()) {
+          elementError = "invalid type: " + describeUnexpected(element) + ", expected a string";
+          return false;
+        }
+      }
+      return true;
+    case ArgKind::StringMap:
+      if (!value.is_object()) return false;
+      for (const auto& [key, element] : value.items()) {
+        if (!element.is_string()) {
+          elementError = "invalid type: " + describeUnexpected(element) + ", expected a string";
+          return false;
+        }
+      }
+      return true;
+    case ArgKind::Array:
+      return value.is_array();
+    case ArgKind::Object:
+      return value.is_object();
+    case ArgKind::UInt:
+      return value.is_number_unsigned() ||
+             (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    case ArgKind::Number:
+      return value.is_number();
+    case ArgKind::Bool:
+      return value.is_boolean();
+    case ArgKind::Bytes:
+      return decodeBytes(value).has_value();
+    case ArgKind::Any:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decodeBytes(const Json& value) {
+  if (value.is_object() && value.size() == 1 && value.contains("$bytes") &&
+      value.at("$bytes").is_string()) {
+    return base64Decode(value.at("$bytes").get_ref<const std::string&>());
+  }
+  if (value.is_array()) {
+    std::vector<std::uint8_t> out;
+    out.reserve(value.size());
+    for (const auto& element : value) {
+      if (!element.is_number_integer() && !element.is_number_unsigned()) return std::nullopt;
+      const auto n = element.get<std::int64_t>();
+      if (n < 0 || n > 255) return std::nullopt;
+      out.push_back(static_cast<std::uint8_t>(n));
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::string describeTypeMismatch(const Json& value, ArgKind kind) {
+  return "invalid type: " + describeUnexpected(value) + ", expected " + describeExpected(kind);
+}
+
+std::optional<std::string> checkArguments(const Command& command, const Json& args) {
+  for (const auto& spec : command.args) {
+    const bool present = args.is_object() && args.contains(spec.name);
+    if (!present || (spec.optional && args.at(spec.name).is_null())) {
+      if (spec.optional) continue;
+      return "command " + command.name + " missing required key " + spec.name;
+    }
+    const Json& value = args.at(spec.name);
+    std::string elementError;
+    if (!matchesKind(value, spec.kind, elementError)) {
+      const std::string reason =
+          elementError.empty() ? describeTypeMismatch(value, spec.kind) : elementError;
+      return "invalid args `" + spec.name + "` for command `" + command.name + "`: " + reason;
+    }
+  }
+  return std::nullopt;
+}
+
+Dispatcher::Dispatcher(CommandTable table, Executor& executor)
+    : table_(std::move(table)), executor_(executor) {}
+
+namespace {
+
+// A command that throws is a bug in that command, but the caller still gets its one answer.
+Reply runGuarded(const Command& command, const Json& args) {
+  try {
+    return command.run(args);
+  } catch (const std::exception& e) {
+    return fail(std::string("命令执行失败：") + e.what());
+  }
+}
+
+}  // namespace
+
+Reply Dispatcher::callNow(const std::string& name, const Json& args) {
+  const Command* command = table_.find(name);
+  if (command == nullptr) return fail("Command " + name + " not found");
+  if (auto refusal = checkArguments(*command, args)) return fail(*refusal);
+  return runGuarded(*command, args);
+}
+
+void Dispatcher::call(const std::string& name, const Json& args,
+                      std::function<void(Reply)> answer) {
+  const Command* command = table_.find(name);
+  if (command == nullptr) {
+    answer(fail("Command " + name + " not found"));
+    return;
+  }
+  if (auto refusal = checkArguments(*command, args)) {
+    answer(fail(*refusal));
+    return;
+  }
+  if (command->runs == Runs::Inline) {
+    answer(runGuarded(*command, args));
+    return;
+  }
+  // Worker: the job owns copies of everything it touches.
+  auto shared = std::make_shared<std::function<void(Reply)>>(std::move(answer));
+  executor_.runOnWorker([this, command, args, shared]() {
+    auto reply = std::make_shared<Reply>(runGuarded(*command, args));
+    executor_.runOnMain([shared, reply]() { (*shared)(std::move(*reply)); });
+  });
+}
+
+}  // namespace quillo::dispatch

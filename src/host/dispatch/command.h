@@ -1,0 +1,115 @@
+// File: command.h
+//
+// The command surface shared by the desktop host and quillo-bridge. A command is a row of a
+// declarative table: its exact name, its named arguments in the order they are read, where it
+// runs, and the function that does the work. The dispatcher checks every argument against the
+// row before anything runs, and answers every call exactly once: a value (JSON or raw bytes)
+// or one message string.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/util/json.h"
+#include "core/util/result.h"
+
+namespace quillo::dispatch {
+
+// What an argument must be. The checks mirror what a typed decoder would accept, and the
+// failure text names what it expected ("a string", "a sequence", ...).
+enum class ArgKind {
+  String,       // JSON string
+  StringArray,  // array of strings
+  StringMap,    // object whose values are strings
+  Array,        // any array
+  Object,       // any object
+  UInt,         // non-negative integer
+  Number,       // any number
+  Bool,
+  Bytes,        // binary data: {"$bytes": "<base64>"} (or an array of numbers 0–255)
+  Any,          // any JSON value, null included
+};
+
+struct ArgSpec {
+  std::string name;
+  ArgKind kind;
+  bool optional = false;  // absent (or null) is accepted; the command sees it missing
+};
+
+// Raw bytes answered by a command (file contents, pictures). Transports carry them as binary
+// bodies or base64, never as JSON arrays of numbers.
+struct Bytes {
+  std::vector<std::uint8_t> data;
+  std::string contentType = "application/octet-stream";
+};
+
+using Value = std::variant<Json, Bytes>;
+using Reply = Result<Value>;
+
+enum class Runs {
+  Inline,  // on the thread that delivers the call (the host's main thread)
+  Worker,  // on the blocking pool; the answer arrives later
+};
+
+struct Command {
+  std::string name;
+  std::vector<ArgSpec> args;
+  Runs runs = Runs::Inline;
+  std::function<Reply(const Json& args)> run;
+};
+
+class CommandTable {
+ public:
+  void add(Command command);
+  const Command* find(const std::string& name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  std::map<std::string, Command> commands_;
+};
+
+// Where work runs. The host posts worker jobs to its pool and answers on the GLib main
+// context; the bridge answers from the worker thread under its output lock.
+class Executor {
+ public:
+  virtual ~Executor() = default;
+  virtual void runOnWorker(std::function<void()> job) = 0;
+  virtual void runOnMain(std::function<void()> job) = 0;
+};
+
+// Checks `args` against the row's argument list, in order. Answers the dispatcher's text for
+// the first missing or ill-typed argument, or nothing when every argument is acceptable.
+std::optional<std::string> checkArguments(const Command& command, const Json& args);
+
+// The decoding error for a value that is not of `kind`, in the form
+// "invalid type: integer `5`, expected a string".
+std::string describeTypeMismatch(const Json& value, ArgKind kind);
+
+// The bytes of an argument of kind Bytes. Binary arguments cross every transport as
+// {"$bytes": "<base64>"}; a plain array of byte values is accepted too.
+std::optional<std::vector<std::uint8_t>> decodeBytes(const Json& value);
+
+class Dispatcher {
+ public:
+  Dispatcher(CommandTable table, Executor& executor);
+
+  // Answers through `answer` exactly once: at once for inline commands and refused calls,
+  // on the main side (`Executor::runOnMain`) when a worker command finishes.
+  void call(const std::string& name, const Json& args, std::function<void(Reply)> answer);
+
+  // Runs the command on the calling thread whatever its `runs`; for tests and the CLI.
+  Reply callNow(const std::string& name, const Json& args);
+
+  const CommandTable& table() const { return table_; }
+
+ private:
+  CommandTable table_;
+  Executor& executor_;
+};
+
+}  // namespace quillo::dispatch

@@ -1,0 +1,43 @@
+// File: commands.h
+//
+// The one function that builds the command table, and what it needs from the process that
+// hosts it (desktop app or quillo-bridge). Each group of commands lives in its own
+// `*_commands.cpp` and is added here, so the whole surface reads in one place.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/dispatch/command.h"
+#include "host/platform/process.h"
+
+namespace quillo::dispatch {
+
+struct HostServices {
+  // Builds the comparison window labelled `label` (already taken from the counter). Fails
+  // with the host's reason text.
+  std::function<Result<Unit>(const std::string& label)> createCompareWindow;
+  // Delivers an event to every window.
+  std::function<void(const std::string& name, const Json& payload)> emitEvent;
+  platform::DesktopPrograms programs;
+};
+
+CommandTable buildCommandTable(const HostServices& host);
+
+// The next comparison window label, "compare-" + the process-wide counter (1, 2, 3, …). The
+// number is taken before the window is built and never handed out twice.
+std::string takeCompareWindowLabel();
+
+// Command groups, each in its own file.
+void addFileCommands(CommandTable& table, const HostServices& host);
+void addWindowCommands(CommandTable& table, const HostServices& host);
+void addEngineCommands(CommandTable& table);
+void addIntakeCommands(CommandTable& table);
+void addFolderCommands(CommandTable& table);
+
+// Reads optional/required fields of a command's nested records with the dispatcher's wording,
+// so a bad nested field is reported like a bad argument.
+std::string invalidArgs(const std::string& command, const std::string& arg,
+                        const std::string& reason);
+
+}  // namespace quillo::dispatch
