@@ -1,9 +1,20 @@
-// Commands of the folder module. The group is empty until its module lands; a call answers the
-// dispatcher's "not found" text meanwhile.
+// compare_folders: walks both folders and compares them entry by entry. The walk and the
+// content reads block, so it runs on the worker pool.
+#include "core/folders/folder_compare.h"
 #include "host/dispatch/commands.h"
 
 namespace quillo::dispatch {
 
-void addFolderCommands(CommandTable& /*table*/) {}
+void addFolderCommands(CommandTable& table) {
+  table.add({"compare_folders",
+             {{"left", ArgKind::String}, {"right", ArgKind::String}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto entries = folders::compareFolders(args.at("left").get<std::string>(),
+                                                      args.at("right").get<std::string>());
+               if (!entries) return fail(entries.error());
+               return Value{folders::toJson(entries.value())};
+             }});
+}
 
 }  // namespace quillo::dispatch

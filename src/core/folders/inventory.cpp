@@ -1,0 +1,120 @@
+#include "core/folders/inventory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/util/system_error.h"
+
+namespace quillo::folders {
+
+Error folderError(int errnoValue) { return folderError(systemErrorText(errnoValue)); }
+
+Error folderError(const std::string& reason) { return fail("无法完整读取文件夹：" + reason); }
+
+Result<FolderRoot> FolderRoot::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return folderError(errno);
+  return FolderRoot(fd);
+}
+
+FolderRoot::FolderRoot(FolderRoot&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderRoot& FolderRoot::operator=(FolderRoot&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderRoot::~FolderRoot() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+struct DirCloser {
+  DIR* dir;
+  ~DirCloser() { ::closedir(dir); }
+};
+
+ItemKind kindOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return ItemKind::Directory;
+  if (S_ISREG(mode)) return ItemKind::File;
+  if (S_ISLNK(mode)) return ItemKind::Link;
+  return ItemKind::Other;
+}
+
+// The entry's own kind and size. The directory listing's type saves a status query for
+// directories, links and special files; regular files need one for their size, and
+// filesystems that report no type get one too.
+Result<Item> describeEntry(int dirFd, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_DIR:
+      return Item{ItemKind::Directory, 0};
+    case DT_LNK:
+      return Item{ItemKind::Link, 0};
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      return Item{ItemKind::Other, 0};
+    default:
+      break;
+  }
+  struct stat info {};
+  if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return folderError(errno);
+  const ItemKind kind = kindOfMode(info.st_mode);
+  return Item{kind, kind == ItemKind::File ? static_cast<std::uint64_t>(info.st_size) : 0};
+}
+
+}  // namespace
+
+Result<Inventory> takeInventory(const FolderRoot& root) {
+  Inventory inventory;
+  std::vector<std::string> pending{""};  // relative paths of directories still to list
+  while (!pending.empty()) {
+    const std::string directory = std::move(pending.back());
+    pending.pop_back();
+
+    // O_NOFOLLOW: a sub-directory swapped for a link after it was typed is refused rather
+    // than walked into.
+    const int fd = ::openat(root.fd(), directory.empty() ? "." : directory.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return folderError(errno);
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      return folderError(err);
+    }
+    DirCloser closer{dir};
+
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        if (errno != 0) return folderError(errno);
+        break;
+      }
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+
+      auto item = describeEntry(::dirfd(dir), *entry);
+      if (!item) return Error{item.error()};
+      std::string path =
+          directory.empty() ? std::string(entry->d_name) : directory + "/" + entry->d_name;
+      if (item->kind == ItemKind::Directory) pending.push_back(path);
+      inventory.emplace(std::move(path), item.value());
+    }
+  }
+  return inventory;
+}
+
+}  // namespace quillo::folders

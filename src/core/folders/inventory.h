@@ -1,0 +1,65 @@
+// File: inventory.h
+//
+// The inventory of one compared folder: every entry anywhere below it, keyed by relative path
+// (component order, see relative_path.h), with its own kind and, for regular files, the size.
+// Links are never followed, so a link cycle cannot make the walk endless; nothing is skipped
+// (hidden names and system bookkeeping files are entries like any other); there is no depth
+// limit. Only kind and size are kept per entry.
+//
+// Failures carry the full user text: "无法完整读取文件夹：" + the system error text of the
+// first operation that failed. No partial inventory is answered.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/folders/relative_path.h"
+#include "core/util/result.h"
+
+namespace quillo::folders {
+
+// The text of every failure while reading a compared folder.
+Error folderError(int errnoValue);
+Error folderError(const std::string& reason);
+
+// A compared folder held open by descriptor, so that every later lookup (listing, link
+// targets, file contents) is made relative to the same directory.
+class FolderRoot {
+ public:
+  // Opens `path` as a directory (a link to a directory is accepted). A path that names a file
+  // fails with the system's text for "not a directory".
+  static Result<FolderRoot> open(const std::string& path);
+
+  FolderRoot(FolderRoot&& other) noexcept;
+  FolderRoot& operator=(FolderRoot&& other) noexcept;
+  FolderRoot(const FolderRoot&) = delete;
+  FolderRoot& operator=(const FolderRoot&) = delete;
+  ~FolderRoot();
+
+  int fd() const { return fd_; }
+
+ private:
+  explicit FolderRoot(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+enum class ItemKind {
+  Directory,
+  File,   // a regular file
+  Link,   // a symbolic link to anything; never followed
+  Other,  // pipe, socket, device
+};
+
+struct Item {
+  ItemKind kind = ItemKind::Other;
+  std::uint64_t size = 0;  // regular files only
+};
+
+using Inventory = std::map<std::string, Item, ComponentLess>;
+
+// Walks the folder depth first, listing each directory and typing each entry without
+// following links.
+Result<Inventory> takeInventory(const FolderRoot& root);
+
+}  // namespace quillo::folders
