@@ -1,0 +1,159 @@
+#include "core/intake/text_decode.h"
+
+#include <cstring>
+#include <optional>
+
+namespace quillo::intake {
+namespace {
+
+std::string undecodableMessage(std::string_view name) {
+  return "「" + std::string(name) + "」无法解码为正文。请选择受支持的文档，或将文本另存为 UTF-8。";
+}
+
+std::string controlCharacterMessage(std::string_view name) {
+  return "「" + std::string(name) + "」含有二进制控制字符，无法可靠地作为正文比较。";
+}
+
+// Tab, LF, VT, FF and CR are text; every other C0 control, DEL and the C1 controls are not.
+bool isForbiddenControl(char32_t c) {
+  return c <= 0x08 || (c >= 0x0E && c <= 0x1F) || (c >= 0x7F && c <= 0x9F);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+enum class Verdict { Ok, Malformed, Control };
+
+// Validates UTF-8 as a strict decoder does (no overlong forms, no surrogates, nothing above
+// U+10FFFF, no truncated sequence) and looks for forbidden controls on the way. A malformed
+// sequence anywhere wins over a control character, as decoding happens before the check.
+Verdict checkUtf8(const std::uint8_t* p, std::size_t size) {
+  bool control = false;
+  std::size_t i = 0;
+  while (i < size) {
+    // ASCII runs dominate real text: check eight bytes at a time for any high bit.
+    while (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) control |= isForbiddenControl(p[i + k]);
+      i += 8;
+    }
+    if (i >= size) break;
+    const std::uint8_t b = p[i];
+    if (b < 0x80) {
+      control |= isForbiddenControl(b);
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t c;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      c = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;  // overlong
+      if (b == 0xED) hi = 0x9F;  // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      c = b & 0x07;
+      if (b == 0xF0) lo = 0x90;  // overlong
+      if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      return Verdict::Malformed;
+    }
+    if (i + length > size) return Verdict::Malformed;
+    if (p[i + 1] < lo || p[i + 1] > hi) return Verdict::Malformed;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return Verdict::Malformed;
+      c = (c << 6) | (p[i + k] & 0x3F);
+    }
+    control |= isForbiddenControl(c);
+    i += length;
+  }
+  return control ? Verdict::Control : Verdict::Ok;
+}
+
+std::optional<std::string> decodeUtf16(const std::uint8_t* p, std::size_t size, bool littleEndian,
+                                       bool& control) {
+  if (size % 2 != 0) return std::nullopt;  // odd trailing byte
+  std::string out;
+  out.reserve(size + size / 2);
+  auto unit = [&](std::size_t i) -> char16_t {
+    return littleEndian ? static_cast<char16_t>(p[i] | (p[i + 1] << 8))
+                        : static_cast<char16_t>((p[i] << 8) | p[i + 1]);
+  };
+  for (std::size_t i = 0; i < size; i += 2) {
+    char32_t c = unit(i);
+    if (c >= 0xDC00 && c <= 0xDFFF) return std::nullopt;  // lone low surrogate
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 4 > size) return std::nullopt;
+      const char32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    control |= isForbiddenControl(c);
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::string_view name) {
+  const std::uint8_t* p = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
+    bool control = false;
+    auto text = decodeUtf16(p + 2, size - 2, p[0] == 0xFF, control);
+    if (!text) return fail(undecodableMessage(name));
+    if (control) return fail(controlCharacterMessage(name));
+    return std::move(*text);
+  }
+  std::size_t start = 0;
+  if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) start = 3;
+  switch (checkUtf8(p + start, size - start)) {
+    case Verdict::Malformed:
+      return fail(undecodableMessage(name));
+    case Verdict::Control:
+      return fail(controlCharacterMessage(name));
+    case Verdict::Ok:
+      break;
+  }
+  return std::string(reinterpret_cast<const char*>(p + start), size - start);
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') continue;
+    lines.emplace_back(text.substr(begin, i - begin));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    begin = i + 1;
+  }
+  lines.emplace_back(text.substr(begin));
+  return lines;
+}
+
+}  // namespace quillo::intake
