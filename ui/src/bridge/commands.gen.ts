@@ -1,0 +1,12 @@
+// Generated from the native command table by the build (quillo-commands).
+export const COMMAND_NAMES = [
+  'compare_folders',
+  'emit_open_settings',
+  'inspect_paths',
+  'open_download_page',
+  'open_new_compare_window',
+  'preview_original',
+  'read_local_file',
+] as const;
+
+export type CommandName = (typeof COMMAND_NAMES)[number];

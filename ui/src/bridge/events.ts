@@ -1,0 +1,38 @@
+// Host → page events. The desktop host evaluates `window.__quilloHostEvent(name, payload)`;
+// each name has its own set of listeners, and a listener can be removed again.
+
+export type EventHandler = (payload: unknown) => void;
+
+const listeners = new Map<string, Set<EventHandler>>();
+
+export function listen(name: string, handler: EventHandler): () => void {
+  let set = listeners.get(name);
+  if (!set) {
+    set = new Set();
+    listeners.set(name, set);
+  }
+  set.add(handler);
+  return () => {
+    listeners.get(name)?.delete(handler);
+  };
+}
+
+export function deliver(name: string, payload: unknown): void {
+  for (const handler of [...(listeners.get(name) ?? [])]) {
+    try {
+      handler(payload);
+    } catch (error) {
+      console.error(`quillo event ${name}:`, error);
+    }
+  }
+}
+
+declare global {
+  interface Window {
+    __quilloHostEvent?: (name: string, payload: unknown) => void;
+  }
+}
+
+export function installHostEventEntry(target: Window = window): void {
+  target.__quilloHostEvent = deliver;
+}

@@ -1,0 +1,61 @@
+// The UI's only way to the host: native commands (`invoke`), host facilities (dialogs, file
+// writes, version, window drag) and host events. Everything else in the UI imports from here.
+import type { CommandName } from './commands.gen';
+import { transport, runsInDesktopApp } from './transport';
+
+export { listen, installHostEventEntry } from './events';
+export { runsInDesktopApp };
+export type { CommandName };
+
+// Calls a command by name with named arguments; resolves with its value (bytes arrive as a
+// Uint8Array) or rejects with the command's message string.
+export function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}): Promise<T> {
+  return transport().post(`/invoke/${name}`, args) as Promise<T>;
+}
+
+// Binary arguments cross the boundary as {"$bytes": base64}.
+export function bytesArg(bytes: Uint8Array): { $bytes: string } {
+  let binary = '';
+  const chunk = 0x8000;
+  for (let i = 0; i < bytes.length; i += chunk) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
+  }
+  return { $bytes: btoa(binary) };
+}
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+function host<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  return transport().post(`/host/${name}`, args) as Promise<T>;
+}
+
+// Absolute paths chosen, or null when cancelled.
+export function openDialog(options: {
+  directory?: boolean;
+  multiple?: boolean;
+  filter?: DialogFilter;
+}): Promise<string[] | null> {
+  return host('open_dialog', options);
+}
+
+// The chosen destination, or null when cancelled.
+export function saveDialog(options: { defaultName: string; filter?: DialogFilter }): Promise<string | null> {
+  return host('save_dialog', options);
+}
+
+export function writeTextFile(path: string, contents: string): Promise<null> {
+  return host('write_text_file', { path, contents });
+}
+
+export function appVersion(): Promise<string> {
+  return host('version');
+}
+
+// Lets the window be moved by dragging the toolbar (desktop app only).
+export function startWindowDrag(event: { screenX: number; screenY: number; button: number }): void {
+  if (!runsInDesktopApp()) return;
+  void host('start_window_drag', { button: event.button + 1 }).catch(() => undefined);
+}

@@ -1,0 +1,66 @@
+import { describe, expect, it } from 'vitest';
+import { decodeAnswer, httpTransport, type Fetch } from './transport';
+
+function answer(status: number, body: BodyInit, type: string): Response {
+  return new Response(body, { status, headers: { 'Content-Type': type } });
+}
+
+describe('httpTransport', () => {
+  it('posts JSON arguments to the command path with the run token', async () => {
+    const seen: { input: string; init: RequestInit }[] = [];
+    const fetchStub: Fetch = async (input, init) => {
+      seen.push({ input, init });
+      return answer(200, '["file","directory"]', 'application/json');
+    };
+    const result = await httpTransport(fetchStub, 'tok123').post('/invoke/inspect_paths', {
+      paths: ['/a', '/b'],
+    });
+    expect(result).toEqual(['file', 'directory']);
+    expect(seen[0].input).toBe('/invoke/inspect_paths');
+    expect(seen[0].init.method).toBe('POST');
+    expect(JSON.parse(String(seen[0].init.body))).toEqual({ paths: ['/a', '/b'] });
+    expect((seen[0].init.headers as Record<string, string>)['X-Quillo-Token']).toBe('tok123');
+  });
+
+  it('omits the token header when there is no token (desktop scheme)', async () => {
+    let headers: Record<string, string> = {};
+    const fetchStub: Fetch = async (_input, init) => {
+      headers = init.headers as Record<string, string>;
+      return answer(200, 'null', 'application/json');
+    };
+    await expect(
+      httpTransport(fetchStub, null).post('/invoke/emit_open_settings', undefined),
+    ).resolves.toBeNull();
+    expect(headers).not.toHaveProperty('X-Quillo-Token');
+  });
+
+  it('rejects with a failed network call turned into one message string', async () => {
+    const fetchStub: Fetch = async () => {
+      throw new TypeError('Load failed');
+    };
+    await expect(httpTransport(fetchStub, null).post('/invoke/x', {})).rejects.toBe(
+      '无法连接本机服务：TypeError: Load failed',
+    );
+  });
+});
+
+describe('decodeAnswer', () => {
+  it.each([
+    ['JSON value', answer(200, '{"a":[1,"二"]}', 'application/json; charset=utf-8'), { a: [1, '二'] }],
+    [
+      'bytes',
+      answer(200, new Uint8Array([0, 255, 7]), 'application/octet-stream'),
+      new Uint8Array([0, 255, 7]),
+    ],
+    ['empty bytes', answer(200, new Uint8Array([]), 'application/octet-stream'), new Uint8Array([])],
+  ])('decodes %s', async (_reason, response, expected) => {
+    expect(await decodeAnswer(response)).toEqual(expected);
+  });
+
+  it('rejects with the error body exactly, not wrapped in an Error', async () => {
+    const failure = decodeAnswer(
+      answer(400, 'command read_local_file missing required key path', 'text/plain; charset=utf-8'),
+    );
+    await expect(failure).rejects.toBe('command read_local_file missing required key path');
+  });
+});

@@ -1,0 +1,62 @@
+// The one transport to the host. In the desktop app the page is served from the app's own
+// scheme and the host answers POST /invoke/<command>; quillo-bridge's loopback server answers
+// the same paths and wants its run token, which arrives in the page address.
+
+const TOKEN_KEY = 'quillo.bridge.token';
+
+function bridgeToken(): string | null {
+  const fromUrl = new URLSearchParams(window.location.search).get('token');
+  if (fromUrl) {
+    window.sessionStorage.setItem(TOKEN_KEY, fromUrl);
+    return fromUrl;
+  }
+  return window.sessionStorage.getItem(TOKEN_KEY);
+}
+
+export type Fetch = (input: string, init: RequestInit) => Promise<Response>;
+
+export interface Transport {
+  post(path: string, body: unknown): Promise<unknown>;
+}
+
+// Answers decode by content type: JSON values, or raw bytes as a Uint8Array. Any non-2xx
+// answer rejects with its body text, exactly as the host wrote it.
+export async function decodeAnswer(response: Response): Promise<unknown> {
+  if (!response.ok) {
+    throw await response.text();
+  }
+  const type = response.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/json')) {
+    return JSON.parse(await response.text()) as unknown;
+  }
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+export function httpTransport(fetchImpl: Fetch, token: string | null): Transport {
+  return {
+    async post(path, body) {
+      const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+      if (token) headers['X-Quillo-Token'] = token;
+      let response: Response;
+      try {
+        response = await fetchImpl(path, { method: 'POST', headers, body: JSON.stringify(body ?? {}) });
+      } catch (error) {
+        throw `无法连接本机服务：${String(error)}`;
+      }
+      return decodeAnswer(response);
+    },
+  };
+}
+
+let current: Transport | null = null;
+
+export function transport(): Transport {
+  if (!current) current = httpTransport((input, init) => window.fetch(input, init), bridgeToken());
+  return current;
+}
+
+// Where the page runs: inside the desktop app (its own scheme) or in a browser against
+// quillo-bridge.
+export function runsInDesktopApp(): boolean {
+  return window.location.protocol === 'quillo:';
+}
