@@ -12,6 +12,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addEngineCommands(table);
   addIntakeCommands(table);
   addFolderCommands(table);
+  addReportCommands(table);
   return table;
 }
 

@@ -34,6 +34,7 @@ void addWindowCommands(CommandTable& table, const HostServices& host);
 void addEngineCommands(CommandTable& table);
 void addIntakeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
+void addReportCommands(CommandTable& table);
 
 // Reads optional/required fields of a command's nested records with the dispatcher's wording,
 // so a bad nested field is reported like a bad argument.

@@ -1,0 +1,110 @@
+// File: compile.h
+//
+// Compiling a report from what the workspace already computed and the marks. The input holds
+// the comparison's results as plain records (the fields the report reads of them), never raw
+// documents: the pair diff and the overview are computed once, by the engine, and the report
+// only lists them.
+//
+// Item sources, one per comparison kind. Exactly one applies; `ReportInput::source` says which.
+//  - PairChanges: the change blocks of the workspace's pair diff (text pairs, Word bodies and
+//    other line-based pairs); none for pictures, which have no pair diff.
+//  - OverviewSource: the rows of a multi-version overview; report versions are then all
+//    versions, not just left and right.
+// Page comparisons, workbooks and cached model notes join as further alternatives and fields.
+//
+// Compiling cannot fail on a valid input; the JSON reader (report_json.h) refuses invalid
+// ones before they get here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/report/report.h"
+
+namespace quillo::report {
+
+// What a report shows of a version: its name in the title and its file line.
+struct VersionInfo {
+  std::string id;
+  std::string name;
+  std::string formatLabel;
+  std::uint64_t sizeBytes = 0;
+  std::optional<std::string> path;
+  std::string source;
+};
+
+// The fields of a change block (pair diff) a report item is made of.
+struct ChangeBlock {
+  std::string sig;
+  std::string lineLabel;
+  std::string leftText;
+  std::string rightText;
+};
+
+struct PairChanges {
+  std::vector<ChangeBlock> changes;
+};
+
+// Half-open range of line indices a version inserted at an insert row.
+struct LineRange {
+  int start = 0;
+  int end = 0;
+};
+
+enum class GroupKind { Modified, Deleted, Added };
+
+struct OverviewGroup {
+  GroupKind kind = GroupKind::Modified;
+  std::vector<std::string> versionIds;
+  std::string text;
+};
+
+enum class RowType { Line, Insert };
+
+struct OverviewRow {
+  std::string key;
+  RowType type = RowType::Line;
+  int baseLineIdx = 0;  // for an insert row the base line the insertion follows, −1 at the top
+  std::string baseText;
+  bool changed = false;
+  std::vector<OverviewGroup> groups;
+  std::map<std::string, LineRange> insertRanges;
+};
+
+struct OverviewSource {
+  std::string baseId;
+  std::vector<OverviewRow> rows;
+};
+
+using ItemSource = std::variant<PairChanges, OverviewSource>;
+
+struct ReportInput {
+  // The report versions in order: left and right for a pair, every version for an overview.
+  std::vector<VersionInfo> versions;
+  std::string viewLabel;
+  ItemSource source;
+  Marks marks;
+  std::string date;  // ISO 8601 UTC with milliseconds; see `isoTimestampNow`
+};
+
+Report compileReport(const ReportInput& input);
+
+// Report items by source; exposed for tests and for callers that only need the items.
+std::vector<ReportItem> pairItems(const PairChanges& pair, const Marks& marks);
+std::vector<ReportItem> overviewItems(const OverviewSource& overview,
+                                      const std::vector<VersionInfo>& versions, const Marks& marks);
+
+// "审阅报告 · " + names joined with " ⇄ ".
+std::string reportTitle(const std::vector<VersionInfo>& versions);
+
+// name · formatLabel · size · (path, or source when there is no path).
+std::string fileLine(const VersionInfo& version);
+
+// The current moment as "2025-03-01T08:30:00.000Z".
+std::string isoTimestampNow();
+
+}  // namespace quillo::report
