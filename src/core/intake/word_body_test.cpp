@@ -1,0 +1,233 @@
+#include "core/intake/word_body.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/intake/zip_package.h"
+
+namespace quillo::intake {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
+const fs::path kCorpus = QUILLO_CORPUS_DIR;
+
+std::string joined(const WordBody& body) {
+  std::string out;
+  for (const auto& line : body.lines) out += line + "\n";
+  return out;
+}
+
+TEST(WordBody, ReadsStructureInDocumentOrder) {
+  auto body = readWordBody(readFile(kFixtures / "structure.docx"), "structure.docx");
+  ASSERT_TRUE(body.ok()) << body.error();
+  const struct {
+    const char* line;
+    std::size_t paragraph;
+    int heading;  // 0: none
+    const char* reason;
+  } expected[] = {
+      {"Title One", 0, 1, "style id Heading1"},
+      {"line one", 1, 0, "manual breaks split one paragraph"},
+      {"line two", 1, 0, ""},
+      {"line three", 1, 0, ""},
+      {"", 2, 0, "empty paragraph kept and numbered"},
+      {"Named heading", 3, 2, "style name 'heading 2' in lower case"},
+      {"Not a heading", 4, 0, "level 7 is not a heading"},
+      {"col1\tcol2", 5, 0, "tab as a tab character"},
+      {"see link text.", 6, 0, "hyperlink text"},
+      {"A1", 7, 0, "table row 1 cell 1"},
+      {"B1", 8, 0, "table row 1 cell 2"},
+      {"A2", 9, 0, "table row 2 cell 1"},
+      {"B2 first", 10, 0, "each paragraph of a cell"},
+      {"B2 second", 11, 0, ""},
+      {"Bullet item", 12, 0, "no bullet character"},
+      {"Body with note", 13, 0, "footnote and endnote markers dropped"},
+      {"commented", 14, 0, "comment reference dropped"},
+      {"kept inserted", 15, 0, "insertion kept, deletion dropped"},
+      {"in control", 16, 0, "block content control"},
+      {"beforeafter", 17, 0, "page break is not a line break"},
+      {"x7", 18, 0, "field result without its code"},
+      {"  ", 19, 0, "space-only run kept"},
+  };
+  ASSERT_EQ(body->lines.size(), std::size(expected)) << joined(*body);
+  ASSERT_EQ(body->paragraphs.size(), body->lines.size());
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(std::string("line ") + std::to_string(i) + ": " + expected[i].reason);
+    EXPECT_EQ(body->lines[i], expected[i].line);
+    EXPECT_EQ(body->paragraphs[i], expected[i].paragraph);
+    const auto heading = body->headings.find(i);
+    EXPECT_EQ(heading == body->headings.end() ? 0 : heading->second, expected[i].heading);
+  }
+  const std::string all = joined(*body);
+  EXPECT_EQ(all.find("SECRET"), std::string::npos) << all;  // notes, comments, header, footer
+}
+
+TEST(WordBody, DocumentWithoutHeadingsHasNoHeadingMap) {
+  auto body = readWordBody(readFile(kFixtures / "plain.docx"), "plain.docx");
+  ASSERT_TRUE(body.ok()) << body.error();
+  EXPECT_EQ(body->lines, (std::vector<std::string>{"第一段", "second paragraph"}));
+  EXPECT_EQ(body->paragraphs, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(body->headings.empty());
+}
+
+TEST(WordBody, RefusesBrokenAndHostilePackagesWithTheWordMessage) {
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {kFixtures / "doctype.docx", "DOCTYPE with an entity"},
+      {kFixtures / "bomb.docx", "main part inflates past the limit"},
+      {kCorpus / "bad/SampleDoc-really-doc.docx", "legacy binary renamed"},
+      {kCorpus / "bad/bug53475-password-is-pass.docx", "encrypted"},
+      {kCorpus / "bad/renamed-zip-simple.docx", "plain zip without a document"},
+      {kCorpus / "bad/stress025.docx", "package without word/document.xml"},
+      {kCorpus / "bad/truncated62886.docx", "central directory cut off"},
+      {kCorpus / "bad/zero-bytes.docx", "empty file"},
+      {kCorpus / "bad/invalid.xlsx", "empty zip"},
+      {kCorpus / "bad/SampleSS-really-ods.xlsx", "other office package"},
+      {kCorpus / "bad/Divino_Revelado.pptx", "truncated package"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const auto bytes = readFile(c.path);
+    auto body = readWordBody(bytes, "x.docx");
+    ASSERT_FALSE(body.ok());
+    EXPECT_EQ(body.error(),
+              "无法读取「x.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试");
+  }
+}
+
+TEST(WordBody, ReadsTheCorpus) {
+  const struct {
+    const char* file;
+    const char* present;  // a line fragment that must be read
+    const char* absent;   // text of notes, comments or headers that must not
+    int headingLevel;     // a level that must occur, 0 for none
+  } cases[] = {
+      {"bug65738.docx", "Heading Level 3", "header for our document", 3},
+      {"Bug54849.docx", "Rich_text_cell1", "Footnote_sdt", 0},
+      {"Bug54849.docx", "Plain_text_with_newlines1", "Endnote_sdt", 0},
+      {"WordWithAttachments.docx", "Hyperlink Ссылка", "Первое четверостишье", 0},
+      {"ThreeColHeadFoot.docx", "HEADING TEXT", "Mid header", 1},
+      {"61470.docx", "東京", "とうきょう", 0},
+      {"stress009.docx", "产品介绍", "", 0},
+      {"IllustrativeCases.docx", "Patrick", "", 0},
+      {"60316.docx", "Allison, Timothy B.", "", 0},
+      {"60316.dotx", "[Your Name]", "", 0},
+      {"58067.docx", "This is a whole paragraph where one word is deleted.",
+       "This is another Test.", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto body = readWordBody(readFile(kCorpus / "docx" / c.file), c.file);
+    ASSERT_TRUE(body.ok()) << body.error();
+    const std::string all = joined(*body);
+    EXPECT_NE(all.find(c.present), std::string::npos);
+    if (*c.absent) EXPECT_EQ(all.find(c.absent), std::string::npos);
+    if (c.headingLevel) {
+      bool found = false;
+      for (const auto& [line, level] : body->headings) found |= level == c.headingLevel;
+      EXPECT_TRUE(found);
+    }
+  }
+  // Every corpus document reads, and the two maps stay consistent with the lines.
+  for (const auto& entry : fs::directory_iterator(kCorpus / "docx")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    auto body = readWordBody(readFile(entry.path()), "x");
+    ASSERT_TRUE(body.ok());
+    ASSERT_EQ(body->paragraphs.size(), body->lines.size());
+    for (std::size_t i = 1; i < body->paragraphs.size(); ++i) {
+      EXPECT_LE(body->paragraphs[i - 1], body->paragraphs[i]);
+      EXPECT_LE(body->paragraphs[i], body->paragraphs[i - 1] + 1);
+    }
+    for (const auto& [line, level] : body->headings) {
+      EXPECT_LT(line, body->lines.size());
+      EXPECT_TRUE(level >= 1 && level <= 6);
+    }
+  }
+}
+
+TEST(WordBody, MergedCellContinuationsAndDeepNesting) {
+  // Builds a package in memory so each case shows exactly the markup it is about.
+  auto package = [](const std::string& body) {
+    const std::string document =
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>" +
+        body + "</w:body></w:document>";
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    auto* copy = new std::string(document);
+    zip_source_t* entry = zip_source_buffer(archive, copy->data(), copy->size(), 0);
+    zip_file_add(archive, "word/document.xml", entry, 0);
+    zip_close(archive);
+    delete copy;
+    zip_source_open(target);
+    zip_source_seek(target, 0, SEEK_END);
+    const auto size = zip_source_tell(target);
+    zip_source_seek(target, 0, SEEK_SET);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    zip_source_read(target, bytes.data(), size);
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
+  };
+  auto cell = [](const std::string& props, const std::string& text) {
+    return "<w:tc><w:tcPr>" + props + "</w:tcPr><w:p><w:r><w:t>" + text +
+           "</w:t></w:r></w:p></w:tc>";
+  };
+  const std::string merged = "<w:tbl><w:tr>" + cell("<w:vMerge w:val=\"restart\"/>", "top") +
+                             cell("", "r1") + "</w:tr><w:tr>" + cell("<w:vMerge/>", "") +
+                             cell("", "r2") + "</w:tr></w:tbl>";
+  auto body = readWordBody(package(merged), "m.docx");
+  ASSERT_TRUE(body.ok()) << body.error();
+  EXPECT_EQ(body->lines, (std::vector<std::string>{"top", "r1", "r2"}));
+
+  // Tables nested in cells read in place; nesting far beyond any real document is refused
+  // instead of exhausting the stack.
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<w:tbl><w:tr><w:tc>";
+    xml += "<w:p><w:r><w:t>core</w:t></w:r></w:p>";
+    for (int i = 0; i < depth; ++i) xml += "</w:tc></w:tr></w:tbl>";
+    return xml;
+  };
+  auto shallow = readWordBody(package(nested(20)), "n.docx");
+  ASSERT_TRUE(shallow.ok()) << shallow.error();
+  EXPECT_EQ(shallow->lines, (std::vector<std::string>{"core"}));
+  auto refused = readWordBody(package(nested(100000)), "deep.docx");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("「deep.docx」"), std::string::npos);
+}
+
+TEST(ZipPackage, StopsAtEntryAndSizeLimits) {
+  const auto bytes = readFile(kFixtures / "plain.docx");
+  auto few = ZipPackage::open(bytes, ZipLimits{.maxEntries = 3});
+  EXPECT_FALSE(few.ok());
+
+  auto small = ZipPackage::open(bytes, ZipLimits{.maxEntryBytes = 1000});
+  ASSERT_TRUE(small.ok());
+  EXPECT_FALSE(small->read("word/document.xml").ok());
+  EXPECT_TRUE(small->read("_rels/.rels").ok());
+  EXPECT_TRUE(small->contains("WORD/DOCUMENT.XML"));  // part names ignore case
+  EXPECT_FALSE(small->read("../word/document.xml").ok());
+}
+
+}  // namespace
+}  // namespace quillo::intake
