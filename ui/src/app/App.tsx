@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { appVersion, listen, runsInDesktopApp, startWindowDrag } from '../bridge';
+import { handleShortcut } from './shortcuts';
 
 // The window's root. The home screen, its slots and the other screens grow here; for now it
 // shows the frame: a toolbar that drags the window and the product's heading.
@@ -10,6 +11,13 @@ export function App() {
   useEffect(() => {
     appVersion().then(setVersion, () => setVersion(''));
     return listen('quillo://open-settings', () => setSettingsRequests((n) => n + 1));
+  }, []);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) =>
+      handleShortcut(event, { dialogOpen: () => false, onError: (message) => console.error(message) });
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
   }, []);
 
   return (

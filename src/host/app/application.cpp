@@ -1,0 +1,65 @@
+#include "host/app/application.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "host/dispatch/commands.h"
+#include "host/identity.h"
+#include "host/scheme/scheme_handler.h"
+#include "host/window/app_window.h"
+
+namespace quillo::host {
+
+namespace {
+
+std::string userDir(const char* base) {
+  gchar* path = g_build_filename(base, "quillo", nullptr);
+  std::string out(path);
+  g_free(path);
+  return out;
+}
+
+}  // namespace
+
+Application::Application(GtkApplication* gtkApp)
+    : gtkApp_(gtkApp), executor_(std::max(2u, std::thread::hardware_concurrency())) {
+  // One persistent session for all windows: localStorage, its `storage` events and Web Locks
+  // are shared between them, and survive restarts.
+  session_ = webkit_network_session_new(userDir(g_get_user_data_dir()).c_str(), userDir(g_get_user_cache_dir()).c_str());
+  context_ = webkit_web_context_new();
+  registerAppScheme(context_, *this);
+
+  dispatch::HostServices services;
+  services.createCompareWindow = [this](const std::string& label) { return createWindow(label); };
+  services.emitEvent = [this](const std::string& name, const Json& payload) { emitToAll(name, payload); };
+  dispatcher_ = std::make_unique<dispatch::Dispatcher>(dispatch::buildCommandTable(services), executor_);
+}
+
+Application::~Application() {
+  windows_.clear();
+  g_clear_object(&context_);
+  g_clear_object(&session_);
+}
+
+Result<Unit> Application::createWindow(const std::string& label) {
+  auto window = AppWindow::create(gtkApp_, context_, session_, label, *this);
+  if (!window) return fail(window.error());
+  windows_[label] = std::move(window).value();
+  std::fprintf(stderr, "quillo: window %s opened\n", label.c_str());
+  return Unit{};
+}
+
+void Application::emitToAll(const std::string& name, const Json& payload) {
+  for (const auto& [label, window] : windows_) window->emit(name, payload);
+}
+
+GtkWindow* Application::windowOf(WebKitWebView* view) const {
+  for (const auto& [label, window] : windows_) {
+    if (window->webView() == view) return window->gtkWindow();
+  }
+  return nullptr;
+}
+
+void Application::forget(const std::string& label) { windows_.erase(label); }
+
+}  // namespace quillo::host

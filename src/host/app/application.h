@@ -1,0 +1,49 @@
+// File: application.h
+//
+// The desktop process: one web context and one persistent network session shared by every
+// window (so storage, its change events and named locks are shared), the window registry by
+// label, the command dispatcher, and host events delivered to every window. Everything here
+// runs on the GLib main thread.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/dispatch/command.h"
+#include "host/platform/linux/main_executor.h"
+
+namespace quillo::host {
+
+class AppWindow;
+
+class Application {
+ public:
+  explicit Application(GtkApplication* gtkApp);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Builds a window with this label and loads the UI into it.
+  Result<Unit> createWindow(const std::string& label);
+
+  // Delivers a host event to every open window.
+  void emitToAll(const std::string& name, const Json& payload);
+
+  dispatch::Dispatcher& dispatcher() { return *dispatcher_; }
+  GtkWindow* windowOf(WebKitWebView* view) const;
+  void forget(const std::string& label);
+
+ private:
+  GtkApplication* gtkApp_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitNetworkSession* session_ = nullptr;
+  platform::MainExecutor executor_;
+  std::unique_ptr<dispatch::Dispatcher> dispatcher_;
+  std::map<std::string, std::unique_ptr<AppWindow>> windows_;
+};
+
+}  // namespace quillo::host

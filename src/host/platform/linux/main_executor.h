@@ -1,0 +1,20 @@
+// File: main_executor.h — worker jobs on the blocking pool, answers back on the GLib main
+// context (the thread that owns every window and web view).
+#pragma once
+
+#include "host/dispatch/command.h"
+#include "host/dispatch/worker_pool.h"
+
+namespace quillo::platform {
+
+class MainExecutor final : public dispatch::Executor {
+ public:
+  explicit MainExecutor(unsigned workers);
+  void runOnWorker(std::function<void()> job) override;
+  void runOnMain(std::function<void()> job) override;
+
+ private:
+  dispatch::WorkerPool pool_;
+};
+
+}  // namespace quillo::platform

@@ -1,0 +1,117 @@
+// End to end in headless Chromium against quillo-bridge's loopback server: the built UI boots
+// from the embedded table, and the page's own invoke client reaches the real dispatcher.
+//   node bridge_e2e.mjs <quillo-bridge> <artifact dir>
+import { spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
+
+const [bridgePath, artifactDir] = process.argv.slice(2);
+mkdirSync(artifactDir, { recursive: true });
+
+function startBridge() {
+  const child = spawn(bridgePath, ['--http'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let buffered = '';
+    child.stdout.on('data', (chunk) => {
+      buffered += chunk;
+      const newline = buffered.indexOf('\n');
+      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
+    });
+    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
+  });
+}
+
+const work = mkdtempSync(join(tmpdir(), 'quillo-e2e-'));
+writeFileSync(join(work, 'notes.txt'), '第一行\nsecond line\n');
+writeFileSync(join(work, 'empty.txt'), '');
+
+const { child, url } = await startBridge();
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+});
+let failed = false;
+try {
+  assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/);
+  const page = await browser.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (error) => pageErrors.push(String(error)));
+  await page.goto(url);
+  await page.getByRole('heading', { name: 'Quillo · 织痕' }).waitFor({ timeout: 15000 });
+  assert.equal(await page.title(), 'Quillo · 织痕');
+  // The version comes through the host-facility path of the same transport.
+  await page.getByText('版本 0.1.2').waitFor({ timeout: 5000 });
+  assert.match(await page.evaluate(() => document.documentElement.dataset.theme), /^(light|dark)$/);
+
+  // Calls made by the page itself, with the token the page took from its address.
+  const results = await page.evaluate(
+    async ({ dir }) => {
+      const token = new URLSearchParams(location.search).get('token');
+      async function call(name, args) {
+        const response = await fetch(`/invoke/${name}`, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', 'X-Quillo-Token': token },
+          body: JSON.stringify(args),
+        });
+        const type = response.headers.get('Content-Type') ?? '';
+        const body = type.startsWith('application/json')
+          ? await response.json()
+          : type.startsWith('application/octet-stream')
+            ? Array.from(new Uint8Array(await response.arrayBuffer()))
+            : await response.text();
+        return { status: response.status, type, body };
+      }
+      return {
+        read: await call('read_local_file', { path: `${dir}/notes.txt` }),
+        empty: await call('read_local_file', { path: `${dir}/empty.txt` }),
+        folder: await call('read_local_file', { path: dir }),
+        kinds: await call('inspect_paths', { paths: [dir, `${dir}/notes.txt`] }),
+        missingKey: await call('read_local_file', {}),
+        badType: await call('inspect_paths', { paths: 'x' }),
+        unknown: await call('no_such_command', {}),
+      };
+    },
+    { dir: work },
+  );
+  assert.equal(Buffer.from(results.read.body).toString('utf8'), '第一行\nsecond line\n');
+  assert.deepEqual(results.empty.body, []);
+  assert.equal(results.folder.status, 400);
+  assert.equal(results.folder.body, '无法读取文件：Is a directory (os error 21)');
+  assert.deepEqual(results.kinds.body, ['directory', 'file']);
+  assert.equal(results.missingKey.body, 'command read_local_file missing required key path');
+  assert.equal(
+    results.badType.body,
+    'invalid args `paths` for command `inspect_paths`: invalid type: string "x", expected a sequence',
+  );
+  assert.equal(results.unknown.body, 'Command no_such_command not found');
+
+  // Without the token nothing is answered, also not from a page of the same origin.
+  const refused = await page.evaluate(async () => {
+    const response = await fetch('/invoke/inspect_paths', { method: 'POST', body: '{"paths":[]}' });
+    return response.status;
+  });
+  assert.equal(refused, 401);
+
+  await page.screenshot({ path: join(artifactDir, 'bridge-home.png') });
+  assert.deepEqual(pageErrors, []);
+  console.log('bridge e2e: ok');
+} catch (error) {
+  failed = true;
+  console.error(error);
+} finally {
+  await browser.close();
+  child.kill();
+  rmSync(work, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
