@@ -1,0 +1,163 @@
+#include "core/intake/image_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace quillo::intake {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
+const fs::path kImages = fs::path(QUILLO_CORPUS_DIR) / "img";
+
+const std::uint8_t* pixel(const Bitmap& b, std::uint32_t x, std::uint32_t y) {
+  return &b.rgba[(std::size_t{y} * b.width + x) * 4];
+}
+
+TEST(ImageDecode, DecodesEveryFormatOfTheCorpus) {
+  const struct {
+    const char* file;
+    const char* mime;
+    std::uint32_t width, height;
+    const char* reason;
+  } cases[] = {
+      {"hopper.png", "image/png", 128, 128, "rgb png"},
+      {"hopper.jpg", "image/jpeg", 128, 128, "baseline jpeg"},
+      {"hopper.gif", "image/gif", 128, 128, "palette gif"},
+      {"hopper.webp", "image/webp", 128, 128, "lossy webp"},
+      {"iss634.gif", "image/gif", 245, 245, "first frame of an animated gif"},
+      {"iss634.webp", "image/webp", 245, 245, "first frame of an animated webp"},
+      {"pil_sample_cmyk.jpg", "image/jpeg", 100, 100, "adobe cmyk jpeg"},
+      {"phototest-rotated-L.png", "image/png", 480, 640, "1-bit png"},
+      {"firefox_logo.svg", "image/svg+xml", 242, 80, "svg at its intrinsic size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto bitmap = decodeImage(readFile(kImages / c.file), c.mime);
+    ASSERT_TRUE(bitmap.ok()) << bitmap.error();
+    EXPECT_EQ(bitmap->width, c.width);
+    EXPECT_EQ(bitmap->height, c.height);
+    ASSERT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
+    // A decoded photo is not one flat colour (a decoder that only read the header would be).
+    bool varied = false;
+    for (std::size_t i = 4; i < bitmap->rgba.size() && !varied; i += 4) {
+      varied = std::memcmp(&bitmap->rgba[i], &bitmap->rgba[0], 4) != 0;
+    }
+    EXPECT_TRUE(varied);
+  }
+}
+
+TEST(ImageDecode, CmykJpegComesOutInRealColours) {
+  // The sample is a dark picture: converted to sRGB by another decoder its mean level is
+  // 0.056 of full scale. A decode that missed Adobe's inverted CMYK would be a light negative.
+  auto bitmap = decodeImage(readFile(kImages / "pil_sample_cmyk.jpg"), "image/jpeg");
+  ASSERT_TRUE(bitmap.ok());
+  long sum = 0;
+  for (std::size_t i = 0; i < bitmap->rgba.size(); i += 4)
+    sum += bitmap->rgba[i] + bitmap->rgba[i + 1] + bitmap->rgba[i + 2];
+  const long mean = sum / static_cast<long>(bitmap->rgba.size() / 4 * 3);
+  EXPECT_NEAR(mean, 0.056 * 255, 6);
+}
+
+TEST(ImageDecode, AppliesExifOrientationAndGifInterlace) {
+  auto oriented = decodeImage(readFile(kFixtures / "oriented.jpg"), "image/jpeg");
+  ASSERT_TRUE(oriented.ok()) << oriented.error();
+  ASSERT_EQ(oriented->width, 4u);
+  ASSERT_EQ(oriented->height, 8u);
+  EXPECT_GT(pixel(*oriented, 1, 1)[0], 200);  // red on top
+  EXPECT_LT(pixel(*oriented, 1, 1)[2], 60);
+  EXPECT_GT(pixel(*oriented, 1, 6)[2], 200);  // blue below
+  EXPECT_LT(pixel(*oriented, 1, 6)[0], 60);
+
+  auto ramp = decodeImage(readFile(kFixtures / "interlaced.gif"), "image/gif");
+  ASSERT_TRUE(ramp.ok()) << ramp.error();
+  ASSERT_EQ(ramp->height, 16u);
+  for (std::uint32_t y = 1; y < 15; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_LT(pixel(*ramp, 0, y - 1)[0], pixel(*ramp, 0, y)[0]);  // rows in picture order
+    EXPECT_EQ(pixel(*ramp, 0, y)[3], 255);
+  }
+  EXPECT_EQ(pixel(*ramp, 0, 15)[3], 0);  // the transparent colour
+}
+
+// A PNG signature and IHDR chunk declaring the given size, with a correct CRC.
+std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> chunk = {'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {width, height}) {
+    for (int s = 24; s >= 0; s -= 8) chunk.push_back(static_cast<std::uint8_t>(v >> s));
+  }
+  chunk.insert(chunk.end(), {8, 6, 0, 0, 0});
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t byte : chunk) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(crc >> s));
+  return out;
+}
+
+TEST(ImageDecode, RefusesDamagedOversizedAndUnknownPictures) {
+  auto png = readFile(kImages / "hopper.png");
+  png.resize(png.size() / 2);
+  auto jpeg = readFile(kImages / "hopper.jpg");
+  jpeg.resize(200);
+  const struct {
+    const char* reason;
+    std::vector<std::uint8_t> bytes;
+    const char* mime;
+  } cases[] = {
+      {"empty", {}, "image/png"},
+      {"truncated png", png, "image/png"},
+      {"jpeg cut inside its headers", jpeg, "image/jpeg"},
+      {"png header claiming 10 gigapixels", pngHeader(100000, 100000), "image/png"},
+      {"gif screen of 65535 × 65535",
+       bytesOf(std::string("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13)), "image/gif"},
+      {"not svg", bytesOf("<html>no</html>"), "image/svg+xml"},
+      {"svg with no content at all", bytesOf(""), "image/svg+xml"},
+      {"bmp is not read", bytesOf("BM\x3e\0\0\0"), "image/bmp"},
+      {"text named as png", bytesOf("hello"), "image/png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_FALSE(decodeImage(c.bytes, c.mime).ok());
+  }
+}
+
+TEST(ImageDecode, HugeSvgIsRenderedWithinThePixelLimit) {
+  const auto svg = bytesOf(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='200000' height='100000'>"
+      "<rect width='100%' height='100%' fill='#00ff00'/></svg>");
+  auto bitmap = decodeImage(svg, "image/svg+xml");
+  ASSERT_TRUE(bitmap.ok()) << bitmap.error();
+  EXPECT_LE(std::uint64_t{bitmap->width} * bitmap->height, kMaxSvgPixels);
+  EXPECT_GT(bitmap->width, 1000u);
+  EXPECT_NEAR(static_cast<double>(bitmap->width) / bitmap->height, 2.0, 0.01);
+  EXPECT_EQ(pixel(*bitmap, 5, 5)[1], 255);
+}
+
+TEST(ImageDecode, DataUrlCarriesTheGivenType) {
+  EXPECT_EQ(imageDataUrl(bytesOf("abc"), "image/svg+xml"), "data:image/svg+xml;base64,YWJj");
+  EXPECT_EQ(imageDataUrl({}, "image/png"), "data:image/png;base64,");
+}
+
+}  // namespace
+}  // namespace quillo::intake
