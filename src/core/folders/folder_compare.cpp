@@ -112,13 +112,19 @@ const char* statusName(EntryStatus status) {
   return "unchecked";
 }
 
-Json toJson(const std::vector<FolderEntry>& entries) {
+Json toJson(std::vector<FolderEntry> entries) {
+  // Tens of thousands of rows are common: size the containers once instead of growing them.
   Json rows = Json::array();
-  for (const auto& entry : entries) {
-    rows.push_back({{"path", entry.path},
-                    {"status", statusName(entry.status)},
-                    {"directory", entry.directory},
-                    {"filePair", entry.filePair}});
+  rows.get_ref<Json::array_t&>().reserve(entries.size());
+  for (auto& entry : entries) {
+    Json record = Json::object();
+    auto& fields = record.get_ref<Json::object_t&>();
+    fields.reserve(4);
+    fields.emplace("path", std::move(entry.path));
+    fields.emplace("status", statusName(entry.status));
+    fields.emplace("directory", entry.directory);
+    fields.emplace("filePair", entry.filePair);
+    rows.get_ref<Json::array_t&>().push_back(std::move(record));
   }
   return rows;
 }

@@ -37,7 +37,8 @@ Result<std::vector<FolderEntry>> compareFolders(const std::string& left, const s
 
 const char* statusName(EntryStatus status);
 
-// The answer records: {"path", "status", "directory", "filePair"} per row, in order.
-Json toJson(const std::vector<FolderEntry>& entries);
+// The answer records: {"path", "status", "directory", "filePair"} per row, in order. Takes
+// the rows by value so a caller done with them can move the paths in.
+Json toJson(std::vector<FolderEntry> entries);
 
 }  // namespace quillo::folders

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -111,9 +112,13 @@ Result<Inventory> takeInventory(const FolderRoot& root) {
       std::string path =
           directory.empty() ? std::string(entry->d_name) : directory + "/" + entry->d_name;
       if (item->kind == ItemKind::Directory) pending.push_back(path);
-      inventory.emplace(std::move(path), item.value());
+      inventory.emplace_back(std::move(path), item.value());
     }
   }
+  // Sorting once at the end costs less than keeping a tree ordered during the walk: one
+  // allocation per path instead of two, and the rows are read in order afterwards anyway.
+  std::sort(inventory.begin(), inventory.end(),
+            [](const auto& a, const auto& b) { return ComponentLess{}(a.first, b.first); });
   return inventory;
 }
 

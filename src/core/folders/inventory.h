@@ -11,8 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/folders/relative_path.h"
 #include "core/util/result.h"
@@ -56,7 +57,8 @@ struct Item {
   std::uint64_t size = 0;  // regular files only
 };
 
-using Inventory = std::map<std::string, Item, ComponentLess>;
+// Sorted by relative path in component order; each path once.
+using Inventory = std::vector<std::pair<std::string, Item>>;
 
 // Walks the folder depth first, listing each directory and typing each entry without
 // following links.

@@ -1,5 +1,7 @@
 // compare_folders: walks both folders and compares them entry by entry. The walk and the
 // content reads block, so it runs on the worker pool.
+#include <utility>
+
 #include "core/folders/folder_compare.h"
 #include "host/dispatch/commands.h"
 
@@ -13,7 +15,7 @@ void addFolderCommands(CommandTable& table) {
                auto entries = folders::compareFolders(args.at("left").get<std::string>(),
                                                       args.at("right").get<std::string>());
                if (!entries) return fail(entries.error());
-               return Value{folders::toJson(entries.value())};
+               return Value{folders::toJson(std::move(entries).value())};
              }});
 }
 
