@@ -1,0 +1,38 @@
+// File: document_cache.h
+//
+// The bytes of every version read, kept in the core under the version id so they cross the
+// boundary once: previews, rendering and re-recognition refer to the id. Entries live until
+// released by id (or all at once when their window closes). Safe to use from several threads.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillo::intake {
+
+struct CachedFile {
+  std::string name;
+  std::string platformType;  // empty for files read by path
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
+class DocumentCache {
+ public:
+  void put(const std::string& versionId, CachedFile file);
+  std::optional<CachedFile> get(const std::string& versionId) const;
+  // Answers how many of the ids were held; unknown ids are ignored.
+  std::size_t release(const std::vector<std::string>& versionIds);
+  void clear();
+  std::size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, CachedFile> files_;
+};
+
+}  // namespace quillo::intake

@@ -1,0 +1,270 @@
+#include "core/intake/version.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "core/files/local_files.h"
+#include "core/intake/families.h"
+#include "core/intake/image_decode.h"
+#include "core/intake/text_decode.h"
+#include "core/intake/word_body.h"
+
+namespace quillo::intake {
+namespace {
+
+// The largest picture whose data URL a web view still holds as one string (its base64 text
+// is a third larger); beyond it the data cannot be handed over.
+constexpr std::size_t kMaxDataUrlSourceBytes = 384u << 20;
+
+std::string base36(std::uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  do {
+    out.insert(out.begin(), kDigits[value % 36]);
+    value /= 36;
+  } while (value != 0);
+  return out;
+}
+
+// Byte length of the white-space character at `i` (JavaScript's \s set: the ASCII controls
+// tab…carriage return, space, no-break space, the Unicode space separators, line and
+// paragraph separators and the byte-order mark), 0 when there is none.
+std::size_t whitespaceLength(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) {
+    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u;
+  };
+  const unsigned b0 = byte(i);
+  if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D)) return 1;
+  const unsigned b1 = byte(i + 1), b2 = byte(i + 2);
+  if (b0 == 0xC2 && b1 == 0xA0) return 2;                // U+00A0
+  if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
+  if (b0 == 0xE2 && b1 == 0x80 &&
+      ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) {
+    return 3;  // U+2000–200A, 2028, 2029, 202F
+  }
+  if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
+  if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
+  if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return 3;  // U+FEFF
+  return 0;
+}
+
+// Line terminators as a multi-line pattern sees them: LF, CR, U+2028, U+2029.
+bool isLineTerminator(std::string_view s, std::size_t i) {
+  if (s[i] == '\n' || s[i] == '\r') return true;
+  return s.compare(i, 3, "\xE2\x80\xA8") == 0 || s.compare(i, 3, "\xE2\x80\xA9") == 0;
+}
+
+std::string_view trimWhitespace(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    const auto n = whitespaceLength(s, begin);
+    if (n == 0) break;
+    begin += n;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    // Step back over one character; white space is at most three bytes.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    if (whitespaceLength(s, start) != end - start) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+bool looksLikeMarkdown(std::string_view s) {
+  // A heading (one to six # and white space at a line start) or a list item (white space,
+  // then - or * and white space, at a line start; the white space may span blank lines).
+  bool lineStart = true;       // at the start of a line
+  bool onlySpaceSince = true;  // nothing but white space since some line start
+  for (std::size_t i = 0; i < s.size();) {
+    if (lineStart && s[i] == '#') {
+      std::size_t hashes = 0;
+      while (i + hashes < s.size() && s[i + hashes] == '#') ++hashes;
+      if (hashes <= 6 && whitespaceLength(s, i + hashes) > 0) return true;
+    }
+    if (const auto n = whitespaceLength(s, i); n > 0) {
+      lineStart = isLineTerminator(s, i);
+      if (lineStart) onlySpaceSince = true;
+      i += n;
+      continue;
+    }
+    if (onlySpaceSince && (s[i] == '-' || s[i] == '*') && whitespaceLength(s, i + 1) > 0)
+      return true;
+    lineStart = false;
+    onlySpaceSince = false;
+    ++i;
+  }
+  // Bold: two asterisks, at least one character that is not an asterisk, two asterisks.
+  std::vector<std::size_t> nextStar(s.size() + 1, std::string_view::npos);
+  for (std::size_t i = s.size(); i-- > 0;) nextStar[i] = s[i] == '*' ? i : nextStar[i + 1];
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] != '*' || s[i + 1] != '*' || i + 2 >= s.size() || s[i + 2] == '*') continue;
+    const auto close = nextStar[i + 2];
+    if (close != std::string_view::npos && close + 1 < s.size() && s[close + 1] == '*') return true;
+  }
+  return false;
+}
+
+Json baseRecord(const std::string& id, const std::string& name, const std::string& source,
+                const std::string* path, std::uint64_t sizeBytes, const std::string& ext,
+                const FamilyRecord& family) {
+  Json record = Json::object();
+  record["id"] = id;
+  record["name"] = name;
+  record["source"] = source;
+  if (path != nullptr) record["path"] = *path;
+  record["sizeBytes"] = sizeBytes;
+  record["ext"] = ext;
+  record["formatLabel"] = family.label;
+  record["family"] = family.family;
+  return record;
+}
+
+std::string pendingReaderMessage(std::string_view name, std::string_view label) {
+  return "「" + std::string(name) + "」（" + std::string(label) +
+         "）的读取尚未接入，暂时无法比较。";
+}
+
+// Reads the family's content into the record; failures are raw (not yet wrapped).
+Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecord& family,
+                         const std::optional<std::string>& sniffed) {
+  const auto& bytes = *file.bytes;
+  if (family.family == kFamilyText) {
+    if (sniffed == "application/zip") return fail(archiveMessage(file.name));
+    auto text = decodeTextFile(bytes, file.name);
+    if (!text) return fail(text.error());
+    record["lines"] = splitLines(*text);
+    return Unit{};
+  }
+  if (family.family == kFamilyWord) {
+    auto body = readWordBody(bytes, file.name);
+    if (!body) return fail(body.error());
+    record["lines"] = std::move(body->lines);
+    if (!body->headings.empty()) {
+      Json headings = Json::object();
+      for (const auto& [line, level] : body->headings) headings[std::to_string(line)] = level;
+      record["headings"] = std::move(headings);
+    }
+    Json paragraphs = Json::object();
+    for (std::size_t line = 0; line < body->paragraphs.size(); ++line) {
+      paragraphs[std::to_string(line)] = body->paragraphs[line];
+    }
+    record["paragraphs"] = std::move(paragraphs);
+    return Unit{};
+  }
+  if (family.family == kFamilyImage) {
+    if (bytes.size() > kMaxDataUrlSourceBytes) return fail("读取图片失败");
+    const std::string mime = family.imageMime.value_or("");
+    record["dataUrl"] = imageDataUrl(bytes, mime);
+    auto bitmap = decodeImage(bytes, mime);
+    if (!bitmap) {
+      return fail("「" + file.name + "」无法解码为图片，请确认格式受支持且文件完整。");
+    }
+    record["width"] = bitmap->width;
+    record["height"] = bitmap->height;
+    return Unit{};
+  }
+  // PDF, workbooks and decks have readers of their own that are not part of this module yet.
+  return fail(pendingReaderMessage(file.name, family.label));
+}
+
+}  // namespace
+
+std::string newVersionId() {
+  static std::atomic<std::uint64_t> sequence{1};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+  const std::uint64_t n = sequence.fetch_add(1, std::memory_order_relaxed);
+  return "ver-" + base36(static_cast<std::uint64_t>(ms)) + "-" + std::to_string(n);
+}
+
+std::string formatSize(std::uint64_t bytes) {
+  auto tenths = [](std::uint64_t value, std::uint64_t unit) {
+    // One decimal, rounding halves up on the exact quotient, as a decimal formatter of the
+    // exact value does (1.25 KB shows as 1.3 KB).
+    const std::uint64_t remainder = value % unit;
+    const std::uint64_t n = value / unit * 10 + (remainder * 20 + unit) / (2 * unit);
+    return std::to_string(n / 10) + "." + std::to_string(n % 10);
+  };
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  if (bytes < 1048576) return tenths(bytes, 1024) + " KB";
+  return tenths(bytes, 1048576) + " MB";
+}
+
+std::string pathSource(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    auto end = path.find_first_of("/\\", begin);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > begin) parts.push_back(path.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  if (parts.size() < 2) return "本地文件";
+  return "本地文件 · " + std::string(parts[parts.size() - 2]);
+}
+
+std::string wrapReadError(std::string_view name, const std::string& message) {
+  if (message.find(name) != std::string::npos) return message;
+  return "无法读取「" + std::string(name) + "」：" + message;
+}
+
+Result<ReadVersion> readVersionFile(FileObject file) {
+  if (!file.bytes) file.bytes = std::make_shared<const std::vector<std::uint8_t>>();
+  if (auto refusal = checkFileName(file.name)) return fail(wrapReadError(file.name, *refusal));
+  const auto sniffed = sniffFileType(*file.bytes);
+  const std::string mime = sniffed ? *sniffed : file.platformType;
+  const FamilyRecord family = classifyFile(file.name, mime);
+  Json record = baseRecord(newVersionId(), file.name, "本地文件", nullptr, file.bytes->size(),
+                           fileExtension(file.name), family);
+  if (auto filled = fillContent(record, file, family, sniffed); !filled) {
+    return fail(wrapReadError(file.name, filled.error()));
+  }
+  return ReadVersion{std::move(record), std::move(file)};
+}
+
+Result<ReadVersion> readVersionPath(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  if (name.empty()) name = "未命名文件";
+  if (auto refusal = checkFileName(name)) return fail(*refusal);
+  auto bytes = files::readLocalFile(path);
+  if (!bytes) return fail("无法读取「" + name + "」：" + bytes.error());
+  auto version = readVersionFile(
+      FileObject{name, "", std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+  if (!version) return version;
+  // Rebuild the head so `path` sits in its place in the field order.
+  Json& old = version->record;
+  Json record = Json::object();
+  for (auto it = old.begin(); it != old.end(); ++it) {
+    if (it.key() == "source") {
+      record["source"] = pathSource(path);
+      record["path"] = path;
+    } else {
+      record[it.key()] = std::move(it.value());
+    }
+  }
+  version->record = std::move(record);
+  return version;
+}
+
+std::string pastedTextExtension(std::string_view text) {
+  const std::string_view trimmed = trimWhitespace(text);
+  if (trimmed.size() >= 2 && (trimmed.front() == '[' || trimmed.front() == '{') &&
+      (trimmed.back() == ']' || trimmed.back() == '}')) {
+    return "json";
+  }
+  return looksLikeMarkdown(text) ? "md" : "txt";
+}
+
+Result<Json> pastedTextVersion(std::string_view text, std::string_view letter) {
+  if (trimWhitespace(text).empty()) return fail("剪贴板里没有可比较的文本或文件");
+  const std::string ext = pastedTextExtension(text);
+  const std::string name = "粘贴文本 " + std::string(letter) + "." + ext;
+  const FamilyRecord family = classifyFile(name, "");
+  Json record = baseRecord(newVersionId(), name, "来自剪贴板", nullptr, text.size(), ext, family);
+  record["lines"] = splitLines(text);
+  return record;
+}
+
+}  // namespace quillo::intake

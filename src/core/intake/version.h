@@ -1,0 +1,60 @@
+// File: version.h
+//
+// Files become versions: the immutable record every later stage reads. The pipeline of
+// `readVersionFile` is name check → sniff → classify → the family's reader → error wrapping;
+// `readVersionPath` reads the bytes first and records where they came from.
+//
+// The record is a JSON object with the fields in this order: `id`, `name`, `source`, `path`
+// (read by path only), `sizeBytes`, `ext`, `formatLabel`, `family`, then the family's content:
+// `lines` (text, word), `headings` (word, only when there is one; line index → level),
+// `paragraphs` (word; line index → paragraph number), `dataUrl`, `width`, `height` (image).
+// The file's bytes are not in the record; the caller keeps them (see document_cache.h).
+//
+// Failures are the user's message: a message that names the file is passed on as it is, any
+// other becomes "无法读取「{name}」：{message}".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/util/json.h"
+#include "core/util/result.h"
+
+namespace quillo::intake {
+
+struct FileObject {
+  std::string name;
+  std::string platformType;  // the MIME type a platform attached to it; empty when unknown
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
+struct ReadVersion {
+  Json record;
+  FileObject file;
+};
+
+Result<ReadVersion> readVersionFile(FileObject file);
+Result<ReadVersion> readVersionPath(const std::string& path);
+
+// Text pasted for the slot `letter`; "剪贴板里没有可比较的文本或文件" when it is blank.
+Result<Json> pastedTextVersion(std::string_view text, std::string_view letter);
+
+// "json", "md" or "txt", judged from the pasted text's shape.
+std::string pastedTextExtension(std::string_view text);
+
+// "ver-" + milliseconds since the epoch in base 36 + "-" + a process-wide sequence from 1.
+std::string newVersionId();
+
+// "{n} B", "{x.y} KB" or "{x.y} MB" (halves round up).
+std::string formatSize(std::uint64_t bytes);
+
+// "本地文件 · {parent}" from the second-to-last part of the path, "本地文件" without one.
+std::string pathSource(std::string_view path);
+
+// A message naming the file unchanged, any other wrapped to name it.
+std::string wrapReadError(std::string_view name, const std::string& message);
+
+}  // namespace quillo::intake

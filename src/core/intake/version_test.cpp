@@ -1,0 +1,256 @@
+#include "core/intake/version.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quillo::intake {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
+const fs::path kCorpus = QUILLO_CORPUS_DIR;
+
+std::shared_ptr<const std::vector<std::uint8_t>> bytesOf(std::string_view text) {
+  return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
+}
+std::shared_ptr<const std::vector<std::uint8_t>> fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                           std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> keysOf(const Json& record) {
+  std::vector<std::string> keys;
+  for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+TEST(Version, FormatsSizes) {
+  const struct {
+    std::uint64_t bytes;
+    const char* label;
+  } cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KB"},
+      {1536, "1.5 KB"},
+      {1280, "1.3 KB"},  // 1.25: halves round up
+      {1048575, "1024.0 KB"},
+      {1048576, "1.0 MB"},
+      {5767168, "5.5 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(formatSize(c.bytes), c.label);
+  }
+}
+
+TEST(Version, SourceNamesTheParentFolder) {
+  const struct {
+    const char* path;
+    const char* source;
+  } cases[] = {
+      {"/notes.txt", "本地文件"},
+      {"/Users/demo/docs/notes.txt", "本地文件 · docs"},
+      {"C:\\work\\a.txt", "本地文件 · work"},
+      {"/a//b/", "本地文件 · a"},  // empty parts are dropped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(pathSource(c.path), c.source);
+  }
+}
+
+TEST(Version, IdsAreUniqueAndCountUp) {
+  const std::string first = newVersionId();
+  const std::string second = newVersionId();
+  ASSERT_TRUE(first.starts_with("ver-"));
+  EXPECT_NE(first, second);
+  const auto sequence = [](const std::string& id) {
+    return std::stoull(id.substr(id.rfind('-') + 1));
+  };
+  EXPECT_EQ(sequence(second), sequence(first) + 1);
+  const std::string stamp = first.substr(4, first.rfind('-') - 4);
+  EXPECT_EQ(stamp.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos);
+  EXPECT_GE(stamp.size(), 8u);  // milliseconds since 1970 take eight base-36 digits
+}
+
+TEST(Version, ErrorsNamingTheFilePassUnchanged) {
+  EXPECT_EQ(wrapReadError("a.png", "读取图片失败"), "无法读取「a.png」：读取图片失败");
+  EXPECT_EQ(wrapReadError("a.txt", "「a.txt」含有二进制控制字符，无法可靠地作为正文比较。"),
+            "「a.txt」含有二进制控制字符，无法可靠地作为正文比较。");
+}
+
+TEST(Version, PastedTextTakesItsShapeFromTheText) {
+  const struct {
+    const char* text;
+    const char* ext;
+    const char* reason;
+  } cases[] = {
+      {"  {\"a\": 1}\n", "json", "object with white space around"},
+      {"[1,\n2]", "json", "array across lines"},
+      {"[oops}", "json", "mixed brackets still count"},
+      {"{", "txt", "a lone brace"},
+      {"# Title\nbody", "md", "heading"},
+      {"text\n###### six", "md", "six hashes on a later line"},
+      {"####### seven", "txt", "seven hashes"},
+      {"#tag", "txt", "hash without space"},
+      {"intro\n  - item", "md", "indented dash item"},
+      {"a\n\n* item", "md", "star item after a blank line"},
+      {"a - b", "txt", "dash inside a line"},
+      {"say **loud** now", "md", "bold"},
+      {"**** nothing", "txt", "asterisks without text between"},
+      {"plain words", "txt", "plain"},
+      {"\xE3\x80\x80- 全角空格后的列表", "md", "ideographic space counts as white space"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(pastedTextExtension(c.text), c.ext);
+  }
+}
+
+TEST(Version, PastedTextVersion) {
+  auto version = pastedTextVersion("{\"名\": 1}\r\n", "A");
+  ASSERT_TRUE(version.ok());
+  const Json& record = *version;
+  EXPECT_EQ(keysOf(record), (std::vector<std::string>{"id", "name", "source", "sizeBytes", "ext",
+                                                      "formatLabel", "family", "lines"}));
+  EXPECT_EQ(record["name"], "粘贴文本 A.json");
+  EXPECT_EQ(record["source"], "来自剪贴板");
+  EXPECT_EQ(record["sizeBytes"], 12);  // UTF-8 length
+  EXPECT_EQ(record["formatLabel"], "JSON");
+  EXPECT_EQ(record["family"], "text");
+  EXPECT_EQ(record["lines"], Json::array({"{\"名\": 1}", ""}));
+
+  for (const char* blank : {"", " \n\t", "\xE3\x80\x80"}) {
+    auto refused = pastedTextVersion(blank, "B");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "剪贴板里没有可比较的文本或文件");
+  }
+}
+
+TEST(Version, ReadsEachFamilyOrRefusesWithItsMessage) {
+  const struct {
+    const char* reason;
+    const char* name;
+    const char* platformType;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    const char* family;  // expected family, or nullptr when refused
+    const char* label;   // expected label, or the refusal message
+  } cases[] = {
+      {"utf-8 text", "a.txt", "", bytesOf("x\r\ny"), "text", "纯文本"},
+      {"markdown with bom", "r.md", "", bytesOf("\xEF\xBB\xBF# t"), "text", "Markdown"},
+      {"gbk text", "g.txt", "", bytesOf("\xD6\xD0\xCE\xC4"), nullptr,
+       "「g.txt」无法解码为正文。请选择受支持的文档，或将文本另存为 UTF-8。"},
+      {"zip package under an unknown name", "x.pages", "",
+       bytesOf(std::string("PK\x03\x04rest", 8)), nullptr,
+       "「x.pages」是压缩包，请解压后选择其中的文件。"},
+      {"name refused before the bytes are looked at", "report.bin", "", bytesOf("%PDF-1.4"),
+       nullptr, "「report.bin」是二进制文件，无法作为正文比较。请选择文档、表格、图片或文本。"},
+      {"png", "hopper.png", "", fileBytes(kCorpus / "img/hopper.png"), "image", "PNG 图片"},
+      {"png named as text", "notes.txt", "", fileBytes(kCorpus / "img/hopper.png"), "image",
+       "TXT 图片"},
+      {"clipboard svg", "粘贴图片.svg", "image/svg+xml",
+       fileBytes(kCorpus / "img/firefox_logo.svg"), "image", "SVG 图片"},
+      {"undecodable picture", "broken.gif", "", bytesOf("GIF89a\x01"), nullptr,
+       "「broken.gif」无法解码为图片，请确认格式受支持且文件完整。"},
+      {"docx", "s.docx", "", fileBytes(kFixtures / "structure.docx"), "word", "Word 正文"},
+      {"renamed legacy doc", "r.docx", "", fileBytes(kCorpus / "bad/SampleDoc-really-doc.docx"),
+       nullptr, "无法读取「r.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试"},
+      {"pdf reader not here yet", "a.pdf", "", bytesOf("%PDF-1.4"), nullptr,
+       "「a.pdf」（PDF 正文）的读取尚未接入，暂时无法比较。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto version = readVersionFile(FileObject{c.name, c.platformType, c.bytes});
+    if (c.family == nullptr) {
+      ASSERT_FALSE(version.ok());
+      EXPECT_EQ(version.error(), c.label);
+      continue;
+    }
+    ASSERT_TRUE(version.ok()) << version.error();
+    const Json& record = version->record;
+    EXPECT_EQ(record["name"], c.name);
+    EXPECT_EQ(record["source"], "本地文件");
+    EXPECT_EQ(record["sizeBytes"], c.bytes->size());
+    EXPECT_EQ(record["family"], c.family);
+    EXPECT_EQ(record["formatLabel"], c.label);
+    EXPECT_EQ(version->file.bytes, c.bytes);  // the bytes are kept, not copied
+  }
+}
+
+TEST(Version, RecordsCarryTheFamilyContent) {
+  auto text = readVersionFile(FileObject{"a.txt", "", bytesOf("x\r\ny")});
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text->record["lines"], Json::array({"x", "y"}));
+  EXPECT_EQ(text->record["ext"], "txt");
+
+  auto word = readVersionFile(FileObject{"s.docx", "", fileBytes(kFixtures / "structure.docx")});
+  ASSERT_TRUE(word.ok());
+  EXPECT_EQ(keysOf(word->record),
+            (std::vector<std::string>{"id", "name", "source", "sizeBytes", "ext", "formatLabel",
+                                      "family", "lines", "headings", "paragraphs"}));
+  EXPECT_EQ(word->record["headings"], Json::parse(R"({"0":1,"5":2})"));
+  EXPECT_EQ(word->record["paragraphs"]["3"], 1);  // third line of paragraph 1
+  EXPECT_EQ(word->record["paragraphs"].size(), word->record["lines"].size());
+
+  auto plain = readVersionFile(FileObject{"p.docx", "", fileBytes(kFixtures / "plain.docx")});
+  ASSERT_TRUE(plain.ok());
+  EXPECT_FALSE(plain->record.contains("headings"));
+  EXPECT_TRUE(plain->record.contains("paragraphs"));
+
+  auto image = readVersionFile(FileObject{"h", "", fileBytes(kCorpus / "img/hopper.jpg")});
+  ASSERT_TRUE(image.ok());
+  EXPECT_EQ(image->record["formatLabel"], "图片");
+  EXPECT_TRUE(
+      image->record["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,/9j/"));
+  EXPECT_EQ(image->record["width"], 128);
+}
+
+TEST(Version, ReadsByPath) {
+  char pattern[] = "/tmp/quillo-intake-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  fs::create_directory(root / "docs");
+  std::ofstream(root / "docs" / "notes.md", std::ios::binary) << "# a\nb";
+
+  auto version = readVersionPath((root / "docs" / "notes.md").string());
+  ASSERT_TRUE(version.ok()) << version.error();
+  EXPECT_EQ(keysOf(version->record),
+            (std::vector<std::string>{"id", "name", "source", "path", "sizeBytes", "ext",
+                                      "formatLabel", "family", "lines"}));
+  EXPECT_EQ(version->record["name"], "notes.md");
+  EXPECT_EQ(version->record["source"], "本地文件 · docs");
+  EXPECT_EQ(version->record["path"], (root / "docs" / "notes.md").string());
+  EXPECT_EQ(version->record["lines"], Json::array({"# a", "b"}));
+
+  const struct {
+    std::string path;
+    std::string error;
+  } refusals[] = {
+      {(root / "missing.txt").string(),
+       "无法读取「missing.txt」：无法读取文件：No such file or directory (os error 2)"},
+      {(root / "old.doc").string(),
+       "「old.doc」是旧版 Office 文件，请另存为 .docx 后比较。"},  // before reading
+      {(root / "docs").string() + "/",
+       "无法读取「未命名文件」：无法读取文件：Is a directory (os error 21)"},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.path);
+    auto refused = readVersionPath(c.path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), c.error);
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quillo::intake
