@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "core/report/size_label.h"
 
 namespace quillo::report {
@@ -54,8 +52,18 @@ TEST(CompileReport, HeaderFromTheReportVersions) {
 }
 
 TEST(CompileReport, TimestampIsIsoUtcWithMilliseconds) {
-  EXPECT_TRUE(
-      std::regex_match(isoTimestampNow(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+  // "9" stands for any digit; every other character must match exactly.
+  const std::string shape = "9999-99-99T99:99:99.999Z";
+  const std::string stamp = isoTimestampNow();
+  ASSERT_EQ(stamp.size(), shape.size()) << stamp;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '9') {
+      EXPECT_TRUE(stamp[i] >= '0' && stamp[i] <= '9') << stamp;
+    } else {
+      EXPECT_EQ(stamp[i], shape[i]) << stamp;
+    }
+  }
+  EXPECT_GE(stamp.substr(0, 4), "2024") << "the clock is read, not a fixed text";
 }
 
 TEST(PairItems, OneItemPerBlockWithItsMark) {
