@@ -38,6 +38,22 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The temporary file's name: hidden, beside the target, recognisably its own. The target's
+// name is shortened (at a character boundary) so that prefix and suffix still fit a file
+// system's 255-byte name limit when the target's name is near it.
+std::string temporaryPattern(const std::string& directory, const std::string& target) {
+  constexpr std::size_t kMaxNameBytes = 255;
+  constexpr std::string_view kSuffix = ".XXXXXX";
+  std::string name = baseNameOf(target);
+  const std::size_t room = kMaxNameBytes - 1 - kSuffix.size();  // 1 for the leading "."
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return directory + "/." + name + std::string(kSuffix);
+}
+
 mode_t currentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -104,7 +120,7 @@ Result<Unit> writeTextFileAtomic(const std::string& path, std::string_view text)
     mode = existing.st_mode & 07777;
   }
 
-  TempFile temp(directory + "/." + baseNameOf(target) + ".XXXXXX");
+  TempFile temp(temporaryPattern(directory, target));
   if (!temp.opened()) return fail(systemErrorText(errno));
   if (fchmod(temp.fd(), mode) != 0 || !writeAll(temp.fd(), text) || fsync(temp.fd()) != 0) {
     return fail(systemErrorText(errno));

@@ -52,6 +52,18 @@ TEST_F(AtomicWrite, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
   EXPECT_EQ(entries(), std::vector<std::string>{"审阅报告.md"});
 }
 
+TEST_F(AtomicWrite, TargetNamesNearTheNameLimitStillGetATemporaryFile) {
+  // 84 three-byte characters and ".md": 255 bytes, the longest name the file system takes.
+  std::string name;
+  for (int i = 0; i < 84; ++i) name += "审";
+  name += ".md";
+  ASSERT_EQ(name.size(), 255u);
+  ASSERT_TRUE(writeTextFileAtomic(path(name), "x"));
+  ASSERT_TRUE(writeTextFileAtomic(path(name), "y"));
+  EXPECT_EQ(read(path(name)), "y");
+  EXPECT_EQ(entries(), std::vector<std::string>{name});
+}
+
 TEST_F(AtomicWrite, KeepsThePermissionsOfAnExistingFile) {
   const std::string target = path("r.html");
   ASSERT_TRUE(writeTextFileAtomic(target, "old"));
