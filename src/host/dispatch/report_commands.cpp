@@ -87,7 +87,7 @@ void addReportCommands(CommandTable& table) {
 
   table.add({"report_file_name",
              {{"title", ArgKind::String}, {"format", ArgKind::String}},
-             Runs::Inline,
+             Runs::Worker,
              [](const Json& args) -> Reply {
                const auto format = args.at("format").get<std::string>();
                if (format != "md" && format != "html") {
