@@ -1,0 +1,54 @@
+// Times one engine operation in-process on two line files (reading and splitting included, as
+// a command-line diff pays for them too) and prints "<milliseconds> <result size>".
+// Usage: engine_bench diff|align <old file> <new file>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/engine/align.h"
+#include "core/engine/sequence_diff.h"
+
+namespace {
+
+std::vector<std::string> readLines(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.emplace_back(text, start, end - start);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: engine_bench diff|align <old> <new>\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const auto begin = std::chrono::steady_clock::now();
+  const auto oldLines = readLines(argv[2]);
+  const auto newLines = readLines(argv[3]);
+  std::size_t size = 0;
+  if (mode == "diff") {
+    std::vector<std::uint32_t> a, b;
+    quillo::engine::internBoth(oldLines, newLines, a, b);
+    size = quillo::engine::diffIds(a, b)->size();
+  } else {
+    size = quillo::engine::alignVersions({"A", oldLines}, {"B", newLines}).changes.size();
+  }
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin);
+  std::printf("%.1f %zu\n", ms.count(), size);
+  return 0;
+}
