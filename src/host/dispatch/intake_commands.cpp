@@ -1,9 +1,177 @@
-// Commands of the intake module. The group is empty until its module lands; a call answers the
-// dispatcher's "not found" text meanwhile.
+// Commands of the intake module: file families and checks (cheap, answered inline), turning
+// files into version records (on the worker pool), and the document cache that keeps each
+// version's bytes under its id.
+#include "core/intake/document_cache.h"
+#include "core/intake/families.h"
+#include "core/intake/version.h"
 #include "host/dispatch/commands.h"
 
 namespace quillo::dispatch {
+namespace {
 
-void addIntakeCommands(CommandTable& /*table*/) {}
+using intake::FileStub;
+
+// The bytes of every version read in this process. Windows release their versions by id when
+// they drop them or close.
+intake::DocumentCache& documentCache() {
+  static intake::DocumentCache cache;
+  return cache;
+}
+
+Json nullable(const std::optional<std::string>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+// A stub (or a version: anything with name, family and formatLabel) from a nested record.
+Result<FileStub> stubOf(const Json& value, const std::string& command, const std::string& arg) {
+  if (!value.is_object())
+    return fail(invalidArgs(command, arg, describeTypeMismatch(value, ArgKind::Object)));
+  FileStub stub;
+  for (auto [field, target] : {std::pair{"name", &stub.name}, std::pair{"family", &stub.family},
+                               std::pair{"formatLabel", &stub.formatLabel}}) {
+    if (!value.contains(field))
+      return fail(invalidArgs(command, arg, std::string("missing field `") + field + "`"));
+    const Json& text = value.at(field);
+    if (!text.is_string())
+      return fail(invalidArgs(command, arg, describeTypeMismatch(text, ArgKind::String)));
+    *target = text.get<std::string>();
+  }
+  return stub;
+}
+
+Reply versionReply(Result<intake::ReadVersion> version) {
+  if (!version) return fail(version.error());
+  const std::string id = version->record.at("id").get<std::string>();
+  documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes});
+  return Value{std::move(version->record)};
+}
+
+std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
+
+}  // namespace
+
+void addIntakeCommands(CommandTable& table) {
+  table.add({"classify_file",
+             {{"name", ArgKind::String}, {"mime", ArgKind::String, true}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               const std::string mime =
+                   args.contains("mime") && args["mime"].is_string() ? str(args, "mime") : "";
+               const auto record = intake::classifyFile(str(args, "name"), mime);
+               Json out = {{"family", record.family}, {"label", record.label}};
+               if (record.imageMime) out["imageMime"] = *record.imageMime;
+               return Value{std::move(out)};
+             }});
+
+  table.add(
+      {"file_stub",
+       {{"name", ArgKind::String}, {"platformType", ArgKind::String, true}},
+       Runs::Inline,
+       [](const Json& args) -> Reply {
+         const std::string type = args.contains("platformType") && args["platformType"].is_string()
+                                      ? str(args, "platformType")
+                                      : "";
+         const auto stub = intake::fileStub(str(args, "name"), type);
+         return Value{
+             Json{{"name", stub.name}, {"family", stub.family}, {"formatLabel", stub.formatLabel}}};
+       }});
+
+  table.add(
+      {"check_file_name", {{"name", ArgKind::String}}, Runs::Inline, [](const Json& args) -> Reply {
+         return Value{nullable(intake::checkFileName(str(args, "name")))};
+       }});
+
+  table.add({"check_same_family",
+             {{"items", ArgKind::Array}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               std::vector<FileStub> stubs;
+               for (const auto& item : args.at("items")) {
+                 auto stub = stubOf(item, "check_same_family", "items");
+                 if (!stub) return fail(stub.error());
+                 stubs.push_back(std::move(*stub));
+               }
+               return Value{nullable(intake::checkSameFamily(stubs))};
+             }});
+
+  table.add({"picker_extensions",
+             {{"stub", ArgKind::Object}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               auto stub = stubOf(args.at("stub"), "picker_extensions", "stub");
+               if (!stub) return fail(stub.error());
+               return Value{Json(intake::pickerExtensions(*stub))};
+             }});
+
+  table.add({"is_paged_family",
+             {{"family", ArgKind::String}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               return Value{Json(intake::isPagedFamily(str(args, "family")))};
+             }});
+
+  table.add(
+      {"sniff_file_type", {{"bytes", ArgKind::Bytes}}, Runs::Inline, [](const Json& args) -> Reply {
+         const auto bytes = decodeBytes(args.at("bytes")).value_or(std::vector<std::uint8_t>{});
+         return Value{nullable(intake::sniffFileType(bytes))};
+       }});
+
+  table.add(
+      {"format_size", {{"bytes", ArgKind::UInt}}, Runs::Inline, [](const Json& args) -> Reply {
+         return Value{Json(intake::formatSize(args.at("bytes").get<std::uint64_t>()))};
+       }});
+
+  table.add(
+      {"read_version", {{"path", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
+         return versionReply(intake::readVersionPath(str(args, "path")));
+       }});
+
+  table.add({"read_version_bytes",
+             {{"name", ArgKind::String},
+              {"bytes", ArgKind::Bytes},
+              {"platformType", ArgKind::String, true}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto bytes = decodeBytes(args.at("bytes"));
+               if (!bytes)
+                 return fail(invalidArgs("read_version_bytes", "bytes", "expected binary data"));
+               const std::string type =
+                   args.contains("platformType") && args["platformType"].is_string()
+                       ? str(args, "platformType")
+                       : "";
+               return versionReply(intake::readVersionFile(
+                   {str(args, "name"), type,
+                    std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))}));
+             }});
+
+  table.add({"pasted_text_version",
+             {{"text", ArgKind::String}, {"letter", ArgKind::String}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto version = intake::pastedTextVersion(str(args, "text"), str(args, "letter"));
+               if (!version) return fail(version.error());
+               return Value{std::move(*version)};
+             }});
+
+  // The file of a version read earlier, for previews and renderers in the UI.
+  table.add(
+      {"read_version_file", {{"id", ArgKind::String}}, Runs::Inline, [](const Json& args) -> Reply {
+         const std::string id = str(args, "id");
+         auto file = documentCache().get(id);
+         if (!file) return fail("版本「" + id + "」的文件已释放");
+         Bytes out{*file->bytes};
+         if (!file->platformType.empty()) out.contentType = file->platformType;
+         return Value{std::move(out)};
+       }});
+
+  table.add({"release_versions",
+             {{"ids", ArgKind::StringArray}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               const auto released =
+                   documentCache().release(args.at("ids").get<std::vector<std::string>>());
+               return Value{Json(released)};
+             }});
+}
 
 }  // namespace quillo::dispatch

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/dispatch/commands.h"
+
+namespace quillo::dispatch {
+namespace {
+
+class ImmediateExecutor final : public Executor {
+ public:
+  void runOnWorker(std::function<void()> job) override { job(); }
+  void runOnMain(std::function<void()> job) override { job(); }
+};
+
+struct IntakeCommands : ::testing::Test {
+  ImmediateExecutor executor;
+  Dispatcher dispatcher{buildCommandTable({}), executor};
+  Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
+  static const Json& json(const Reply& reply) { return std::get<Json>(reply.value()); }
+};
+
+TEST_F(IntakeCommands, NestedRecordsAreCheckedWithTheDispatcherWording) {
+  const struct {
+    const char* reason;
+    const char* command;
+    Json args;
+    const char* error;
+  } cases[] = {
+      {"item without family",
+       "check_same_family",
+       {{"items", Json::array({{{"name", "a"}}})}},
+       "invalid args `items` for command `check_same_family`: missing field `family`"},
+      {"item not a record",
+       "check_same_family",
+       {{"items", Json::array({"a.md"})}},
+       "invalid args `items` for command `check_same_family`: invalid type: string \"a.md\", "
+       "expected a map"},
+      {"label not a string",
+       "picker_extensions",
+       {{"stub", {{"name", "a"}, {"family", "text"}, {"formatLabel", 3}}}},
+       "invalid args `stub` for command `picker_extensions`: invalid type: integer `3`, expected a "
+       "string"},
+      {"bytes missing",
+       "read_version_bytes",
+       {{"name", "a.txt"}},
+       "command read_version_bytes missing required key bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto reply = call(c.command, c.args);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), c.error);
+  }
+}
+
+TEST_F(IntakeCommands, ChecksAnswerNullOrTheirMessage) {
+  EXPECT_EQ(json(call("check_file_name", {{"name", "a.txt"}})), nullptr);
+  EXPECT_EQ(json(call("check_file_name", {{"name", "a.zip"}})),
+            "「a.zip」是压缩包，请解压后选择其中的文件。");
+  const Json versions =
+      Json::array({{{"name", "data.yml"},
+                    {"family", "text"},
+                    {"formatLabel", "YAML"},
+                    {"lines", Json::array()}},
+                   {{"name", "config.yaml"}, {"family", "text"}, {"formatLabel", "YAML"}}});
+  EXPECT_EQ(json(call("check_same_family", {{"items", versions}})), nullptr);
+  EXPECT_EQ(json(call("classify_file", {{"name", "scan"}, {"mime", "image/png"}})),
+            Json::parse(R"({"family":"image","label":"图片","imageMime":"image/png"})"));
+  EXPECT_EQ(json(call("sniff_file_type", {{"bytes", Json::array({37, 80, 68, 70, 45})}})),
+            "application/pdf");
+}
+
+TEST_F(IntakeCommands, VersionBytesStayInTheCacheUntilReleased) {
+  // The dispatcher tests have no fixture macro; the fixtures sit at a fixed place in the tree.
+  const auto path =
+      std::filesystem::path(__FILE__).parent_path() / "../../../tests/fixtures/intake/plain.docx";
+  auto read = call("read_version", {{"path", path.string()}});
+  ASSERT_TRUE(read.ok()) << read.error();
+  const std::string id = json(read)["id"];
+  EXPECT_EQ(json(read)["lines"], Json::array({"第一段", "second paragraph"}));
+
+  auto file = call("read_version_file", {{"id", id}});
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(std::get<Bytes>(file.value()).data.size(), std::filesystem::file_size(path));
+
+  EXPECT_EQ(json(call("release_versions", {{"ids", Json::array({id, "ver-unknown"})}})), 1);
+  auto gone = call("read_version_file", {{"id", id}});
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error(), "版本「" + id + "」的文件已释放");
+
+  auto pasted = call(
+      "read_version_bytes",
+      {{"name", "粘贴图片.png"}, {"platformType", "image/png"}, {"bytes", {{"$bytes", "AAAA"}}}});
+  ASSERT_FALSE(pasted.ok());
+  EXPECT_EQ(pasted.error(), "「粘贴图片.png」无法解码为图片，请确认格式受支持且文件完整。");
+}
+
+}  // namespace
+}  // namespace quillo::dispatch
