@@ -1,6 +1,8 @@
 // Times one engine operation in-process on two line files (reading and splitting included, as
-// a command-line diff pays for them too) and prints "<milliseconds> <result size>".
+// a command-line diff pays for them too) and prints "<milliseconds> <result size> <engine ms>",
+// the last figure without reading and splitting.
 // Usage: engine_bench diff|align <old file> <new file>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +21,7 @@ std::vector<std::string> readLines(const char* path) {
   buffer << in.rdbuf();
   const std::string text = buffer.str();
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   const auto begin = std::chrono::steady_clock::now();
   const auto oldLines = readLines(argv[2]);
   const auto newLines = readLines(argv[3]);
+  const auto engineBegin = std::chrono::steady_clock::now();
   std::size_t size = 0;
   if (mode == "diff") {
     std::vector<std::uint32_t> a, b;
@@ -48,7 +52,10 @@ int main(int argc, char** argv) {
   } else {
     size = quillo::engine::alignVersions({"A", oldLines}, {"B", newLines}).changes.size();
   }
-  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin);
-  std::printf("%.1f %zu\n", ms.count(), size);
+  const auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin);
+  const auto engineMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - engineBegin);
+  std::printf("%.1f %zu %.1f\n", ms.count(), size, engineMs.count());
   return 0;
 }

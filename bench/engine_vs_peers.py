@@ -121,9 +121,11 @@ def main():
                 row['npm diffArrays (call)'] = float(out.split()[0]) if t and out else None
                 t, out = timed([bench, 'diff', a, b])
                 row['ours in-process'] = float(out.split()[0]) if out else None
+                row['  (engine only)'] = float(out.split()[2]) if out else None
                 if name in ('rewrite20k', '10k', '100k'):
                     t, out = timed([bench, 'align', a, b])
                     row['ours alignVersions'] = float(out.split()[0]) if out else None
+                    row['  (align only)'] = float(out.split()[2]) if out else None
                 if name in ('100k', '10k'):
                     row['ours via bridge'] = bridge_ms(bridge, old, new)
                 print(f'\n== {name}: {len(old)} → {len(new)} lines')

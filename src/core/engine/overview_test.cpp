@@ -36,7 +36,10 @@ TEST(BuildOverview, RowsGroupsAndCounters) {
       {R"(["A","B","C","D"]:line:0)", "# 标题", "BsCsDs", {}},
       {R"(["A","B","C","D"]:line:1)", "第一段", "BmCmDd", {"m|第一段改", "d|"}},
       {R"(["A","B","C","D"]:line:3)", "第二段", "BsCsDs", {}},
-      {R"(["A","B","C","D"]:ins:3)", "基准第 4 行之后，其他版本在此新增", "BsCaDa", {R"(["新增行"])"}},
+      {R"(["A","B","C","D"]:ins:3)",
+       "基准第 4 行之后，其他版本在此新增",
+       "BsCaDa",
+       {R"(["新增行"])"}},
       {R"(["A","B","C","D"]:line:4)", "结尾", "BsCsDs", {}},
   };
   ASSERT_EQ(ov.rows.size(), std::size(rows));
@@ -73,7 +76,8 @@ TEST(BuildOverview, RowsGroupsAndCounters) {
 }
 
 TEST(BuildOverview, BaseFallbackAndIdenticalVersions) {
-  const std::vector<Side> same = {{"X", {"a", "", "b"}}, {"Y", {"a", "", "b"}}, {"Z", {"a", "", "b"}}};
+  const std::vector<Side> same = {
+      {"X", {"a", "", "b"}}, {"Y", {"a", "", "b"}}, {"Z", {"a", "", "b"}}};
   const Overview ov = buildOverview(same, "nope");
   EXPECT_EQ(ov.baseId, "X") << "an unknown base id falls back to the first version";
   EXPECT_EQ(ov.rows.size(), 2u) << "the unchanged blank line has no row";
@@ -93,7 +97,8 @@ TEST(RedlineBlocks, MissingTextAndParagraphGrouping) {
   EXPECT_FALSE(buildRedlineBlocks("k", std::nullopt, page, std::nullopt, true).missing)
       << "an absent side does not count as missing";
 
-  RedlineSide left{{"# 条款", "第一句", "第二句", "尾"}, {{0, 1}}, {{0, 1}, {1, 2}, {2, 2}, {3, 3}}, ""};
+  RedlineSide left{
+      {"# 条款", "第一句", "第二句", "尾"}, {{0, 1}}, {{0, 1}, {1, 2}, {2, 2}, {3, 3}}, ""};
   RedlineSide right{{"# 条款", "第一句", "第二句改", "尾"}, {{0, 1}}, {{0, 1}, {1, 2}, {2, 2}}, ""};
   const auto r = buildRedlineBlocks("p", left, right, std::nullopt, false);
   ASSERT_EQ(r.blocks.size(), 4u);
