@@ -1,0 +1,35 @@
+// What intake asks of the core: classification, checks and reading files into versions.
+// An interface so the staging and import logic runs in tests against a small fake.
+import { bytesArg, invoke } from '../bridge';
+import type { FileStub, Version } from './types';
+
+export interface IntakeCore {
+  inspectPaths(paths: string[]): Promise<string[]>;
+  readVersionPath(path: string): Promise<Version>;
+  readVersionBytes(name: string, bytes: Uint8Array, platformType: string): Promise<Version>;
+  pastedTextVersion(text: string, letter: string): Promise<Version>;
+  fileStub(name: string, platformType: string): Promise<FileStub>;
+  checkFileName(name: string): Promise<string | null>;
+  checkSameFamily(items: FileStub[]): Promise<string | null>;
+  pickerExtensions(stub: FileStub): Promise<string[]>;
+  // Frees the cached bytes of versions that will never be shown.
+  releaseVersions(ids: string[]): Promise<unknown>;
+}
+
+const stubFields = ({ name, family, formatLabel }: FileStub): FileStub => ({ name, family, formatLabel });
+
+export const hostCore: IntakeCore = {
+  inspectPaths: (paths) => invoke('inspect_paths', { paths }),
+  readVersionPath: (path) => invoke('read_version', { path }),
+  readVersionBytes: (name, bytes, platformType) =>
+    invoke('read_version_bytes', { name, bytes: bytesArg(bytes), platformType }),
+  pastedTextVersion: (text, letter) => invoke('pasted_text_version', { text, letter }),
+  fileStub: (name, platformType) => invoke('file_stub', { name, platformType }),
+  checkFileName: (name) => invoke('check_file_name', { name }),
+  checkSameFamily: (items) =>
+    items.length === 0
+      ? Promise.resolve(null)
+      : invoke('check_same_family', { items: items.map(stubFields) }),
+  pickerExtensions: (stub) => invoke('picker_extensions', { stub: stubFields(stub) }),
+  releaseVersions: (ids) => invoke('release_versions', { ids }),
+};

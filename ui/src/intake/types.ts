@@ -1,0 +1,61 @@
+// The records of intake as the UI holds them: versions come from the core (read_version*),
+// folders from the host's paths; staging works on these plain values.
+
+export type Family = 'text' | 'word' | 'pdf' | 'table' | 'presentation' | 'image';
+
+// Anything the family check can compare: a stub made from a name, or a read version.
+export interface FileStub {
+  name: string;
+  family: string;
+  formatLabel: string;
+}
+
+// One read file. Immutable; the file's bytes stay in the core's document cache under `id`.
+export interface Version extends FileStub {
+  id: string;
+  source: string;
+  path?: string;
+  displayPath?: string;
+  sizeBytes: number;
+  ext: string;
+  lines?: string[];
+  headings?: Record<string, number>;
+  paragraphs?: Record<string, number>;
+  pages?: unknown[];
+  pdfLayout?: unknown[];
+  slides?: unknown[];
+  sheets?: unknown[];
+  dataUrl?: string;
+  width?: number;
+  height?: number;
+}
+
+// A folder picked for a folder comparison: by path (host) or, without one, by its entries.
+export interface FolderSource {
+  name: string;
+  path?: string;
+  entries?: { path: string; file?: File }[];
+  filesOnly?: boolean;
+}
+
+export type StagedItem = { kind: 'file'; value: Version } | { kind: 'folder'; value: FolderSource };
+
+// Slots A–E of the home screen; an empty slot is null. Never longer than five.
+export type Slot<T = StagedItem> = T | null;
+export type Stage<T = StagedItem> = readonly Slot<T>[];
+
+// Where incoming items go: slot A, slot B, a slot number, or the first free place.
+export type Target = 'a' | 'b' | 'next' | number;
+
+export type Progress = (text: string | null) => void;
+
+// Something that can become a staged item. File candidates know their stub before reading,
+// so a mixed selection is refused before anything is read.
+export interface Candidate {
+  kind: 'file' | 'folder';
+  stub?: FileStub;
+  read: (progress: Progress) => Promise<StagedItem>;
+}
+
+export const MAX_VERSIONS = 5;
+export const EMPTY_STAGE: Stage = [null, null];
