@@ -16,7 +16,8 @@ constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kMaxBody = 1024u * 1024u * 1024u;
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -29,14 +30,22 @@ std::string trim(const std::string& text) {
 
 const char* reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    default: return "Internal Server Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    default:
+      return "Internal Server Error";
   }
 }
 
@@ -169,7 +178,8 @@ std::optional<HttpRequest> HttpReader::next() {
   std::size_t length = 0;
   const std::string lengthText = request->header("content-length");
   if (!lengthText.empty()) {
-    if (lengthText.find_first_not_of("0123456789") != std::string::npos || lengthText.size() > 12) return std::nullopt;
+    if (lengthText.find_first_not_of("0123456789") != std::string::npos || lengthText.size() > 12)
+      return std::nullopt;
     length = std::stoull(lengthText);
     if (length > kMaxBody) return std::nullopt;
   }

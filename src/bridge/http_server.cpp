@@ -70,7 +70,8 @@ class EventStreams {
     fds_.remove(fd);
   }
   void emit(const std::string& name, const Json& payload) {
-    const std::string frame = "data: " + dumpCompact(Json{{"name", name}, {"payload", payload}}) + "\n\n";
+    const std::string frame =
+        "data: " + dumpCompact(Json{{"name", name}, {"payload", payload}}) + "\n\n";
     std::lock_guard lock(mutex_);
     for (int fd : fds_) sendAll(fd, frame);
   }
@@ -110,13 +111,16 @@ struct Server {
     return origin == "http://127.0.0.1" + p || origin == "http://localhost" + p;
   }
   bool tokenOk(const HttpRequest& request, bool allowCookie) const {
-    if (request.queryParam("token") == token || request.header("x-quillo-token") == token) return true;
+    if (request.queryParam("token") == token || request.header("x-quillo-token") == token)
+      return true;
     return allowCookie && request.cookie("quillo_token") == token;
   }
 
   HttpResponse handle(const HttpRequest& request, int fd, bool& keepStream) const {
-    if (!hostAllowed(request) || !originAllowed(request)) return HttpResponse::text(403, "forbidden");
-    if (request.method == "GET" || request.method == "HEAD") return serveGet(request, fd, keepStream);
+    if (!hostAllowed(request) || !originAllowed(request))
+      return HttpResponse::text(403, "forbidden");
+    if (request.method == "GET" || request.method == "HEAD")
+      return serveGet(request, fd, keepStream);
     if (request.method != "POST") return HttpResponse::text(405, "method not allowed");
     if (!tokenOk(request, false)) return HttpResponse::text(401, "missing or wrong token");
 
@@ -132,23 +136,27 @@ struct Server {
                        [&promise](dispatch::Reply reply) { promise.set_value(std::move(reply)); });
       return replyToResponse(answer.get());
     }
-    if (request.path.rfind(hostPrefix, 0) == 0) return hostFacility(request.path.substr(hostPrefix.size()), args);
+    if (request.path.rfind(hostPrefix, 0) == 0)
+      return hostFacility(request.path.substr(hostPrefix.size()), args);
     return HttpResponse::text(404, "not found");
   }
 
   static HttpResponse replyToResponse(const dispatch::Reply& reply) {
     if (!reply) return HttpResponse::text(400, reply.error());
     if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
-      return HttpResponse{200, bytes->contentType, std::string(bytes->data.begin(), bytes->data.end()), {}};
+      return HttpResponse{
+          200, bytes->contentType, std::string(bytes->data.begin(), bytes->data.end()), {}};
     }
-    return HttpResponse{200, "application/json; charset=utf-8", dumpCompact(std::get<Json>(reply.value())), {}};
+    return HttpResponse{
+        200, "application/json; charset=utf-8", dumpCompact(std::get<Json>(reply.value())), {}};
   }
 
   // The host facilities a browser page can have here: the version. Dialogs and writes by path
   // belong to the desktop app.
   static HttpResponse hostFacility(const std::string& name, const Json&) {
     if (name == "version") {
-      return HttpResponse{200, "application/json; charset=utf-8", Json(identity::kVersion).dump(), {}};
+      return HttpResponse{
+          200, "application/json; charset=utf-8", Json(identity::kVersion).dump(), {}};
     }
     return HttpResponse::text(404, "此功能仅在桌面应用中可用");
   }
@@ -169,10 +177,12 @@ struct Server {
     if (file == nullptr) return HttpResponse::text(404, "not found");
     auto bytes = assets::decompress(*file);
     if (!bytes) return HttpResponse::text(500, "embedded file is corrupt");
-    HttpResponse response{200, assets::contentTypeFor(file->path), std::string(bytes->begin(), bytes->end()), {}};
+    HttpResponse response{
+        200, assets::contentTypeFor(file->path), std::string(bytes->begin(), bytes->end()), {}};
     // The page's own script and style requests carry no token; a strict same-site cookie set
     // with the page lets them through, and never reaches us from another site's page.
-    response.extraHeaders = "Set-Cookie: quillo_token=" + token + "; Path=/; HttpOnly; SameSite=Strict\r\n";
+    response.extraHeaders =
+        "Set-Cookie: quillo_token=" + token + "; Path=/; HttpOnly; SameSite=Strict\r\n";
     if (request.method == "HEAD") response.headOnly = true;
     return response;
   }
@@ -214,15 +224,18 @@ int runHttpServer(unsigned short port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0) {
-    std::fprintf(stderr, "quillo-bridge: cannot listen on 127.0.0.1:%u: %s\n", port, systemErrorText(errno).c_str());
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 64) != 0) {
+    std::fprintf(stderr, "quillo-bridge: cannot listen on 127.0.0.1:%u: %s\n", port,
+                 systemErrorText(errno).c_str());
     return 1;
   }
   socklen_t length = sizeof address;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
 
   EventStreams events;
-  auto services = makeBridgeServices([&events](const std::string& name, const Json& payload) { events.emit(name, payload); });
+  auto services = makeBridgeServices(
+      [&events](const std::string& name, const Json& payload) { events.emit(name, payload); });
   dispatch::WorkerPool pool(std::max(2u, std::thread::hardware_concurrency()));
   PoolExecutor executor(pool);
   dispatch::Dispatcher dispatcher(dispatch::buildCommandTable(services), executor);

@@ -64,13 +64,14 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
       continue;
     }
     const Json args = request.contains("args") ? request.at("args") : Json::object();
-    dispatcher.call(request.at("cmd").get<std::string>(), args, [id, &writeLine](dispatch::Reply reply) {
-      if (reply) {
-        writeLine(Json{{"id", id}, {"ok", replyValueToJson(reply.value())}});
-      } else {
-        writeLine(Json{{"id", id}, {"error", reply.error()}});
-      }
-    });
+    dispatcher.call(request.at("cmd").get<std::string>(), args,
+                    [id, &writeLine](dispatch::Reply reply) {
+                      if (reply) {
+                        writeLine(Json{{"id", id}, {"ok", replyValueToJson(reply.value())}});
+                      } else {
+                        writeLine(Json{{"id", id}, {"error", reply.error()}});
+                      }
+                    });
   }
   return 0;
 }

@@ -78,9 +78,11 @@ TEST_F(LocalFilesTest, InspectFailsWholeCallAtFirstBadPath) {
   } cases[] = {
       {"named pipe", {file, pipe}, "此路径不是普通文件或文件夹：" + pipe},
       {"character device", {"/dev/null"}, "此路径不是普通文件或文件夹：/dev/null"},
-      {"missing second path", {file, missing},
+      {"missing second path",
+       {file, missing},
        "无法检查 " + missing + "：No such file or directory (os error 2)"},
-      {"dangling link", {(root_ / "dangling").string()},
+      {"dangling link",
+       {(root_ / "dangling").string()},
        "无法检查 " + (root_ / "dangling").string() + "：No such file or directory (os error 2)"},
   };
   fs::create_symlink(root_ / "absent-target", root_ / "dangling");

@@ -9,8 +9,8 @@ TEST(Base64, RoundTripsEveryPaddingLength) {
   const struct {
     std::string plain;
     std::string encoded;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-               {std::string("\0\xff\x10", 3), "AP8Q"}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff\x10", 3), "AP8Q"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.encoded);
     std::vector<std::uint8_t> bytes(c.plain.begin(), c.plain.end());

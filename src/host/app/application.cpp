@@ -25,14 +25,18 @@ Application::Application(GtkApplication* gtkApp)
     : gtkApp_(gtkApp), executor_(std::max(2u, std::thread::hardware_concurrency())) {
   // One persistent session for all windows: localStorage, its `storage` events and Web Locks
   // are shared between them, and survive restarts.
-  session_ = webkit_network_session_new(userDir(g_get_user_data_dir()).c_str(), userDir(g_get_user_cache_dir()).c_str());
+  session_ = webkit_network_session_new(userDir(g_get_user_data_dir()).c_str(),
+                                        userDir(g_get_user_cache_dir()).c_str());
   context_ = webkit_web_context_new();
   registerAppScheme(context_, *this);
 
   dispatch::HostServices services;
   services.createCompareWindow = [this](const std::string& label) { return createWindow(label); };
-  services.emitEvent = [this](const std::string& name, const Json& payload) { emitToAll(name, payload); };
-  dispatcher_ = std::make_unique<dispatch::Dispatcher>(dispatch::buildCommandTable(services), executor_);
+  services.emitEvent = [this](const std::string& name, const Json& payload) {
+    emitToAll(name, payload);
+  };
+  dispatcher_ =
+      std::make_unique<dispatch::Dispatcher>(dispatch::buildCommandTable(services), executor_);
 }
 
 Application::~Application() {

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GtkApplication* gtkApp = gtk_application_new(quillo::identity::kBundleId, G_APPLICATION_NON_UNIQUE);
+  GtkApplication* gtkApp =
+      gtk_application_new(quillo::identity::kBundleId, G_APPLICATION_NON_UNIQUE);
   Startup startup;
   g_signal_connect(gtkApp, "activate", G_CALLBACK(onActivate), &startup);
   const int status = g_application_run(G_APPLICATION(gtkApp), argc, argv);

@@ -1,10 +1,10 @@
 #include "host/dispatch/command.h"
 
-#include "core/util/base64.h"
-
 #include <exception>
 #include <memory>
 #include <utility>
+
+#include "core/util/base64.h"
 
 namespace quillo::dispatch {
 

@@ -31,8 +31,8 @@ enum class ArgKind {
   UInt,         // non-negative integer
   Number,       // any number
   Bool,
-  Bytes,        // binary data: {"$bytes": "<base64>"} (or an array of numbers 0–255)
-  Any,          // any JSON value, null included
+  Bytes,  // binary data: {"$bytes": "<base64>"} (or an array of numbers 0–255)
+  Any,    // any JSON value, null included
 };
 
 struct ArgSpec {

@@ -25,7 +25,8 @@ class ImmediateExecutor final : public Executor {
 };
 
 struct Harness {
-  explicit Harness(HostServices services = {}) : dispatcher(buildCommandTable(services), executor) {}
+  explicit Harness(HostServices services = {})
+      : dispatcher(buildCommandTable(services), executor) {}
   // Calls and returns the one answer, failing the test if there is not exactly one.
   Reply call(const std::string& name, const Json& args) {
     int answers = 0;
@@ -52,20 +53,41 @@ TEST(Dispatcher, RefusesBadCallsWithExactTexts) {
     std::string error;
   } cases[] = {
       {"unknown name", "read_file", Json::object(), "Command read_file not found"},
-      {"name is case-sensitive", "Read_Local_File", {{"path", "/x"}}, "Command Read_Local_File not found"},
-      {"missing key", "read_local_file", Json::object(), "command read_local_file missing required key path"},
-      {"args not an object", "inspect_paths", Json::array(), "command inspect_paths missing required key paths"},
-      {"integer for string", "read_local_file", {{"path", 5}},
-       "invalid args `path` for command `read_local_file`: invalid type: integer `5`, expected a string"},
-      {"null for string", "read_local_file", {{"path", nullptr}},
+      {"name is case-sensitive",
+       "Read_Local_File",
+       {{"path", "/x"}},
+       "Command Read_Local_File not found"},
+      {"missing key", "read_local_file", Json::object(),
+       "command read_local_file missing required key path"},
+      {"args not an object", "inspect_paths", Json::array(),
+       "command inspect_paths missing required key paths"},
+      {"integer for string",
+       "read_local_file",
+       {{"path", 5}},
+       "invalid args `path` for command `read_local_file`: invalid type: integer `5`, expected a "
+       "string"},
+      {"null for string",
+       "read_local_file",
+       {{"path", nullptr}},
        "invalid args `path` for command `read_local_file`: invalid type: null, expected a string"},
-      {"string for sequence", "inspect_paths", {{"paths", "/tmp"}},
-       "invalid args `paths` for command `inspect_paths`: invalid type: string \"/tmp\", expected a sequence"},
-      {"bad element", "inspect_paths", {{"paths", Json::array({"/tmp", true})}},
-       "invalid args `paths` for command `inspect_paths`: invalid type: boolean `true`, expected a string"},
-      {"float for string", "preview_original", {{"path", 1.5}},
-       "invalid args `path` for command `preview_original`: invalid type: floating point `1.5`, expected a string"},
-      {"object for string", "preview_original", {{"path", Json::object()}},
+      {"string for sequence",
+       "inspect_paths",
+       {{"paths", "/tmp"}},
+       "invalid args `paths` for command `inspect_paths`: invalid type: string \"/tmp\", expected "
+       "a sequence"},
+      {"bad element",
+       "inspect_paths",
+       {{"paths", Json::array({"/tmp", true})}},
+       "invalid args `paths` for command `inspect_paths`: invalid type: boolean `true`, expected a "
+       "string"},
+      {"float for string",
+       "preview_original",
+       {{"path", 1.5}},
+       "invalid args `path` for command `preview_original`: invalid type: floating point `1.5`, "
+       "expected a string"},
+      {"object for string",
+       "preview_original",
+       {{"path", Json::object()}},
        "invalid args `path` for command `preview_original`: invalid type: map, expected a string"},
   };
   for (const auto& c : cases) {
@@ -85,7 +107,9 @@ TEST(Dispatcher, MissingKeyRunsNothing) {
   };
   CommandTable table = buildCommandTable(services);
   int ran = 0;
-  table.add({"probe", {{"first", ArgKind::String}, {"second", ArgKind::UInt}}, Runs::Inline,
+  table.add({"probe",
+             {{"first", ArgKind::String}, {"second", ArgKind::UInt}},
+             Runs::Inline,
              [&](const Json&) -> Reply {
                ++ran;
                return Value{Json(nullptr)};
@@ -93,7 +117,8 @@ TEST(Dispatcher, MissingKeyRunsNothing) {
   ImmediateExecutor executor;
   Dispatcher dispatcher(std::move(table), executor);
   // Arguments are read in their listed order: the first problem named is the first argument's.
-  EXPECT_EQ(errorOf(dispatcher.callNow("probe", {{"second", -1}})), "command probe missing required key first");
+  EXPECT_EQ(errorOf(dispatcher.callNow("probe", {{"second", -1}})),
+            "command probe missing required key first");
   EXPECT_EQ(errorOf(dispatcher.callNow("probe", {{"first", "x"}, {"second", -1}})),
             "invalid args `second` for command `probe`: invalid type: integer `-1`, expected u64");
   EXPECT_EQ(ran, 0);
@@ -121,7 +146,8 @@ TEST(Dispatcher, ReadLocalFileAnswersBytes) {
 
 TEST(Dispatcher, WorkerCommandsRunOnThePool) {
   Harness h;
-  EXPECT_EQ(errorOf(h.call("preview_original", {{"path", "/definitely/not/here"}})), "原文件已移动或无法读取");
+  EXPECT_EQ(errorOf(h.call("preview_original", {{"path", "/definitely/not/here"}})),
+            "原文件已移动或无法读取");
   EXPECT_EQ(errorOf(h.call("preview_original", {{"path", "/tmp"}})), "请选择文件");
   EXPECT_EQ(h.executor.workerJobs, 2);
 }
@@ -172,7 +198,8 @@ TEST(Dispatcher, CompareWindowLabelsCountUpAndFailuresConsumeNumbers) {
   Harness h(services);
   ASSERT_TRUE(h.call("open_new_compare_window", Json::object()).ok());
   failNext = true;
-  EXPECT_EQ(errorOf(h.call("open_new_compare_window", Json::object())), "无法新建窗口：显示器不可用");
+  EXPECT_EQ(errorOf(h.call("open_new_compare_window", Json::object())),
+            "无法新建窗口：显示器不可用");
   failNext = false;
   ASSERT_TRUE(h.call("open_new_compare_window", Json::object()).ok());
   ASSERT_EQ(labels.size(), 3u);

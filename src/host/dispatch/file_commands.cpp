@@ -6,13 +6,17 @@
 namespace quillo::dispatch {
 
 void addFileCommands(CommandTable& table, const HostServices& host) {
-  table.add({"read_local_file", {{"path", ArgKind::String}}, Runs::Inline, [](const Json& args) -> Reply {
-               auto bytes = files::readLocalFile(args.at("path").get<std::string>());
-               if (!bytes) return fail(bytes.error());
-               return Value{Bytes{std::move(bytes).value()}};
-             }});
+  table.add(
+      {"read_local_file", {{"path", ArgKind::String}}, Runs::Inline, [](const Json& args) -> Reply {
+         auto bytes = files::readLocalFile(args.at("path").get<std::string>());
+         if (!bytes) return fail(bytes.error());
+         return Value{Bytes{std::move(bytes).value()}};
+       }});
 
-  table.add({"inspect_paths", {{"paths", ArgKind::StringArray}}, Runs::Inline, [](const Json& args) -> Reply {
+  table.add({"inspect_paths",
+             {{"paths", ArgKind::StringArray}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
                auto kinds = files::inspectPaths(args.at("paths").get<std::vector<std::string>>());
                if (!kinds) return fail(kinds.error());
                return Value{Json(kinds.value())};
@@ -21,10 +25,14 @@ void addFileCommands(CommandTable& table, const HostServices& host) {
   // The previewer stays open until the user closes it; the call is answered only then, so it
   // runs on the worker pool.
   const auto previewer = host.programs.previewer;
-  table.add({"preview_original", {{"path", ArgKind::String}}, Runs::Worker, [previewer](const Json& args) -> Reply {
+  table.add({"preview_original",
+             {{"path", ArgKind::String}},
+             Runs::Worker,
+             [previewer](const Json& args) -> Reply {
                auto target = files::resolvePreviewTarget(args.at("path").get<std::string>());
                if (!target) return fail(target.error());
-               auto status = platform::runAndWait(previewer, {target.value()}, platform::Stdio::Discard);
+               auto status =
+                   platform::runAndWait(previewer, {target.value()}, platform::Stdio::Discard);
                if (!status) return fail(status.error());
                if (!status->success()) return fail("无法打开系统预览");
                return Value{Json(nullptr)};
@@ -32,7 +40,8 @@ void addFileCommands(CommandTable& table, const HostServices& host) {
 
   const auto browser = host.programs.browserOpener;
   table.add({"open_download_page", {}, Runs::Worker, [browser](const Json&) -> Reply {
-               auto status = platform::runAndWait(browser, {identity::kDownloadPage}, platform::Stdio::Inherit);
+               auto status = platform::runAndWait(browser, {identity::kDownloadPage},
+                                                  platform::Stdio::Inherit);
                if (!status) return fail(status.error());
                if (!status->success()) return fail("无法打开官网下载页");
                return Value{Json(nullptr)};

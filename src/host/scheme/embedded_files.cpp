@@ -11,9 +11,10 @@ const EmbeddedFile* findEmbedded(std::string_view path) {
   if (path.empty() || path == "/") path = "/index.html";
   const EmbeddedFile* begin = kEmbeddedFiles;
   const EmbeddedFile* end = kEmbeddedFiles + kEmbeddedFileCount;
-  const auto* it = std::lower_bound(begin, end, path, [](const EmbeddedFile& file, std::string_view key) {
-    return std::string_view(file.path) < key;
-  });
+  const auto* it =
+      std::lower_bound(begin, end, path, [](const EmbeddedFile& file, std::string_view key) {
+        return std::string_view(file.path) < key;
+      });
   return (it != end && std::string_view(it->path) == path) ? it : nullptr;
 }
 
@@ -28,7 +29,8 @@ std::optional<std::vector<std::uint8_t>> decompress(const EmbeddedFile& file) {
   while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
     std::size_t availableOut = sizeof buffer;
     std::uint8_t* nextOut = buffer;
-    result = BrotliDecoderDecompressStream(state, &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+    result = BrotliDecoderDecompressStream(state, &availableIn, &nextIn, &availableOut, &nextOut,
+                                           nullptr);
     out.insert(out.end(), buffer, nextOut);
   }
   BrotliDecoderDestroyInstance(state);

@@ -16,7 +16,8 @@ TEST(EmbeddedFiles, EntryPageIsStoredCompressedAndServedWhole) {
   const std::string text(html->begin(), html->end());
   EXPECT_NE(text.find("<title>Quillo · 织痕</title>"), std::string::npos);
   // Stored as Brotli: the stored bytes are not the page text itself.
-  EXPECT_NE(std::string(reinterpret_cast<const char*>(index->data), index->size).find("<title>"), 0u);
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(index->data), index->size).find("<title>"),
+            0u);
   EXPECT_LT(index->size, html->size());
 }
 
@@ -30,7 +31,8 @@ TEST(EmbeddedFiles, EveryFileDecompressesAndTheTableIsSorted) {
     if (i > 0) EXPECT_LT(std::string(kEmbeddedFiles[i - 1].path), std::string(file.path));
     EXPECT_EQ(findEmbedded(file.path), &file);
     const std::string path = file.path;
-    if (path.rfind("/assets/", 0) == 0 && path.size() > 3 && path.substr(path.size() - 3) == ".js") sawScript = true;
+    if (path.rfind("/assets/", 0) == 0 && path.size() > 3 && path.substr(path.size() - 3) == ".js")
+      sawScript = true;
   }
   EXPECT_TRUE(sawScript);
   EXPECT_EQ(findEmbedded("/missing.html"), nullptr);

@@ -24,7 +24,8 @@ constexpr const char* kText = "text/plain; charset=utf-8";
 // Keeps a request alive until it is answered exactly once.
 class PendingRequest {
  public:
-  explicit PendingRequest(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  explicit PendingRequest(WebKitURISchemeRequest* request)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
   ~PendingRequest() { g_object_unref(request_); }
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
@@ -32,7 +33,8 @@ class PendingRequest {
   void respond(int status, const std::string& contentType, const std::string& body) {
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
     // The page reads Content-Type from the headers; without it a fetch sees no type.
@@ -87,14 +89,16 @@ std::optional<platform::FileFilter> filterArg(const Json& args) {
 void startWindowDrag(GtkWindow* window, int button) {
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
   if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_surface_get_display(surface)));
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_surface_get_display(surface)));
   double x = 0;
   double y = 0;
   gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
   gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), pointer, button, x, y, GDK_CURRENT_TIME);
 }
 
-void hostFacility(Application& app, const std::string& name, const Json& args, const Pending& pending) {
+void hostFacility(Application& app, const std::string& name, const Json& args,
+                  const Pending& pending) {
   GtkWindow* window = app.windowOf(webkit_uri_scheme_request_get_web_view(pending->request()));
   if (name == "version") {
     pending->json(identity::kVersion);
@@ -103,9 +107,10 @@ void hostFacility(Application& app, const std::string& name, const Json& args, c
     options.directory = args.value("directory", false);
     options.multiple = args.value("multiple", false);
     options.filter = filterArg(args);
-    platform::showOpenDialog(window, options, [pending](std::optional<std::vector<std::string>> paths) {
-      pending->json(paths ? Json(*paths) : Json(nullptr));
-    });
+    platform::showOpenDialog(window, options,
+                             [pending](std::optional<std::vector<std::string>> paths) {
+                               pending->json(paths ? Json(*paths) : Json(nullptr));
+                             });
   } else if (name == "save_dialog") {
     platform::showSaveDialog(window, args.value("defaultName", std::string()), filterArg(args),
                              [pending](std::optional<std::string> path) {
@@ -143,7 +148,8 @@ void serveFile(const std::string& path, const Pending& pending) {
     pending->error(500, "embedded file is corrupt");
     return;
   }
-  pending->respond(200, assets::contentTypeFor(file->path), std::string(bytes->begin(), bytes->end()));
+  pending->respond(200, assets::contentTypeFor(file->path),
+                   std::string(bytes->begin(), bytes->end()));
 }
 
 void handle(WebKitURISchemeRequest* request, gpointer data) {
@@ -182,7 +188,8 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
       if (!reply) {
         pending->error(400, reply.error());
       } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
-        pending->respond(200, bytes->contentType, std::string(bytes->data.begin(), bytes->data.end()));
+        pending->respond(200, bytes->contentType,
+                         std::string(bytes->data.begin(), bytes->data.end()));
       } else {
         pending->json(std::get<Json>(reply.value()));
       }

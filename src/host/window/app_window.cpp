@@ -11,13 +11,15 @@ constexpr const char* kEntryPage = "quillo://app/index.html";
 
 // The page may only ever show our own scheme; links elsewhere are not followed inside the
 // window, and pages never open windows of their own.
-gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri == nullptr || g_ascii_strncasecmp(uri, "quillo:", 7) != 0) {
       webkit_policy_decision_ignore(decision);
@@ -45,8 +47,8 @@ Json pathsOf(const GValue* value) {
 }  // namespace
 
 Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKitWebContext* context,
-                                                     WebKitNetworkSession* session, const std::string& label,
-                                                     Application& owner) {
+                                                     WebKitNetworkSession* session,
+                                                     const std::string& label, Application& owner) {
   if (!gtk_is_initialized()) return fail("图形界面尚未就绪");
   std::unique_ptr<AppWindow> self(new AppWindow(label, owner));
 
@@ -59,26 +61,30 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKit
   gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), gtk_label_new(nullptr));
   gtk_window_set_titlebar(self->window_, header);
 
-  self->view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session, nullptr));
+  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                             "network-session", session, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  gtk_widget_set_size_request(GTK_WIDGET(self->view_), identity::kWindowMinWidth, identity::kWindowMinHeight);
+  gtk_widget_set_size_request(GTK_WIDGET(self->view_), identity::kWindowMinWidth,
+                              identity::kWindowMinHeight);
   gtk_window_set_child(self->window_, GTK_WIDGET(self->view_));
 
   // Sizes are of the page area; the header bar comes on top.
   int headerHeight = 0;
-  gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &headerHeight, nullptr, nullptr);
-  gtk_window_set_default_size(self->window_, identity::kWindowWidth, identity::kWindowHeight + headerHeight);
+  gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &headerHeight, nullptr,
+                     nullptr);
+  gtk_window_set_default_size(self->window_, identity::kWindowWidth,
+                              identity::kWindowHeight + headerHeight);
 
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
-  self->destroyHandler_ = g_signal_connect(self->window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                                             auto* window = static_cast<AppWindow*>(data);
-                                             window->window_ = nullptr;
-                                             window->owner_.forget(window->label_);
-                                           }),
-                                           self.get());
+  self->destroyHandler_ =
+      g_signal_connect(self->window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* window = static_cast<AppWindow*>(data);
+                         window->window_ = nullptr;
+                         window->owner_.forget(window->label_);
+                       }),
+                       self.get());
   self->installDropTarget();
 
   webkit_web_view_load_uri(self->view_, kEntryPage);
@@ -95,16 +101,18 @@ AppWindow::~AppWindow() {
 
 void AppWindow::emit(const std::string& name, const Json& payload) {
   if (view_ == nullptr) return;
-  const std::string script = "window.__quilloHostEvent&&window.__quilloHostEvent(" + dumpCompact(Json(name)) + "," +
-                             dumpCompact(payload) + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const std::string script = "window.__quilloHostEvent&&window.__quilloHostEvent(" +
+                             dumpCompact(Json(name)) + "," + dumpCompact(payload) + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 Json AppWindow::pagePosition(double windowX, double windowY) const {
   double x = windowX;
   double y = windowY;
   // Drop positions arrive relative to the window, header bar included; the page starts below it.
-  gtk_widget_translate_coordinates(GTK_WIDGET(window_), GTK_WIDGET(view_), windowX, windowY, &x, &y);
+  gtk_widget_translate_coordinates(GTK_WIDGET(window_), GTK_WIDGET(view_), windowX, windowY, &x,
+                                   &y);
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view_));
   return Json{{"x", x * scale}, {"y", y * scale}};
 }
@@ -114,13 +122,15 @@ void AppWindow::installDropTarget() {
   // In the bubble phase the web view swallows the drop; capture sees it first.
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
 
-  g_signal_connect(target, "enter", G_CALLBACK(+[](GtkDropTarget*, double x, double y, gpointer data) {
-                     auto* self = static_cast<AppWindow*>(data);
-                     self->emit("quillo://drag-enter", Json{{"position", self->pagePosition(x, y)}});
-                     return GDK_ACTION_COPY;
-                   }),
-                   this);
-  g_signal_connect(target, "motion", G_CALLBACK(+[](GtkDropTarget*, double x, double y, gpointer data) {
+  g_signal_connect(
+      target, "enter", G_CALLBACK(+[](GtkDropTarget*, double x, double y, gpointer data) {
+        auto* self = static_cast<AppWindow*>(data);
+        self->emit("quillo://drag-enter", Json{{"position", self->pagePosition(x, y)}});
+        return GDK_ACTION_COPY;
+      }),
+      this);
+  g_signal_connect(target, "motion",
+                   G_CALLBACK(+[](GtkDropTarget*, double x, double y, gpointer data) {
                      auto* self = static_cast<AppWindow*>(data);
                      self->emit("quillo://drag-over", Json{{"position", self->pagePosition(x, y)}});
                      return GDK_ACTION_COPY;
@@ -130,15 +140,17 @@ void AppWindow::installDropTarget() {
                      static_cast<AppWindow*>(data)->emit("quillo://drag-leave", Json(nullptr));
                    }),
                    this);
-  g_signal_connect(target, "drop", G_CALLBACK(+[](GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
-                     auto* self = static_cast<AppWindow*>(data);
-                     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(self->view_));
-                     self->emit("quillo://drag-drop", Json{{"paths", pathsOf(value)},
-                                                           {"position", self->pagePosition(x, y)},
-                                                           {"scaleFactor", scale}});
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(
+      target, "drop",
+      G_CALLBACK(+[](GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
+        auto* self = static_cast<AppWindow*>(data);
+        const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(self->view_));
+        self->emit("quillo://drag-drop", Json{{"paths", pathsOf(value)},
+                                              {"position", self->pagePosition(x, y)},
+                                              {"scaleFactor", scale}});
+        return TRUE;
+      }),
+      this);
   gtk_widget_add_controller(GTK_WIDGET(window_), GTK_EVENT_CONTROLLER(target));
 }
 

@@ -22,8 +22,8 @@ class Application;
 class AppWindow {
  public:
   static Result<std::unique_ptr<AppWindow>> create(GtkApplication* app, WebKitWebContext* context,
-                                                   WebKitNetworkSession* session, const std::string& label,
-                                                   Application& owner);
+                                                   WebKitNetworkSession* session,
+                                                   const std::string& label, Application& owner);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;

@@ -39,16 +39,18 @@ std::vector<std::string> chosenPaths(GtkFileChooser* chooser) {
 
 void showOpenDialog(GtkWindow* parent, const OpenDialogOptions& options,
                     std::function<void(std::optional<std::vector<std::string>>)> done) {
-  const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkFileChooserNative* native =
-      gtk_file_chooser_native_new(options.directory ? "选择文件夹" : "选择文件", parent, action, "打开", "取消");
+  const auto action =
+      options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      options.directory ? "选择文件夹" : "选择文件", parent, action, "打开", "取消");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(native), options.multiple);
   applyFilter(GTK_FILE_CHOOSER(native), options.filter);
 
   using Done = std::function<void(std::optional<std::vector<std::string>>)>;
   auto* pending = new Pending<Done>{native, std::move(done)};
-  g_signal_connect(native, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+  g_signal_connect(native, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
                      auto* p = static_cast<Pending<Done>*>(data);
                      std::optional<std::vector<std::string>> result;
                      if (response == GTK_RESPONSE_ACCEPT) {
@@ -63,7 +65,8 @@ void showOpenDialog(GtkWindow* parent, const OpenDialogOptions& options,
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
-void showSaveDialog(GtkWindow* parent, const std::string& defaultName, const std::optional<FileFilter>& filter,
+void showSaveDialog(GtkWindow* parent, const std::string& defaultName,
+                    const std::optional<FileFilter>& filter,
                     std::function<void(std::optional<std::string>)> done) {
   GtkFileChooserNative* native =
       gtk_file_chooser_native_new("保存报告", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "取消");
@@ -73,7 +76,8 @@ void showSaveDialog(GtkWindow* parent, const std::string& defaultName, const std
 
   using Done = std::function<void(std::optional<std::string>)>;
   auto* pending = new Pending<Done>{native, std::move(done)};
-  g_signal_connect(native, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+  g_signal_connect(native, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
                      auto* p = static_cast<Pending<Done>*>(data);
                      std::optional<std::string> result;
                      if (response == GTK_RESPONSE_ACCEPT) {

@@ -26,7 +26,8 @@ struct OpenDialogOptions {
 void showOpenDialog(GtkWindow* parent, const OpenDialogOptions& options,
                     std::function<void(std::optional<std::vector<std::string>>)> done);
 
-void showSaveDialog(GtkWindow* parent, const std::string& defaultName, const std::optional<FileFilter>& filter,
+void showSaveDialog(GtkWindow* parent, const std::string& defaultName,
+                    const std::optional<FileFilter>& filter,
                     std::function<void(std::optional<std::string>)> done);
 
 }  // namespace quillo::platform
