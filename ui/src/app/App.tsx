@@ -1,39 +1,116 @@
-import { useEffect, useState } from 'react';
-import { appVersion, listen, runsInDesktopApp, startWindowDrag } from '../bridge';
-import { handleShortcut } from './shortcuts';
+import { useCallback, useEffect, useState } from 'react';
+import { appVersion, invoke, listen, runsInDesktopApp } from '../bridge';
+import { TipProvider } from '../components/Tip';
+import { hostCore } from '../intake/core';
+import type { Target } from '../intake/types';
+import { ComparePlaceholder } from '../workspace/ComparePlaceholder';
+import { FolderScreen } from './FolderScreen';
+import { HomeScreen } from './home/HomeScreen';
+import { HomeSidebar } from './home/HomeSidebar';
+import { listenHostDrops } from './hostDrops';
+import { ImportErrorDialog } from './ImportErrorDialog';
+import { windowPickers } from './pickers';
+import { handleShortcut, pastedContent } from './shortcuts';
+import { StatusBar } from './StatusBar';
+import { statusTexts } from './statusText';
+import { Toast } from './Toast';
+import { Toolbar } from './Toolbar';
+import { useStore, useWindowWidth } from './useStore';
+import { WindowModel } from './windowModel';
+import './app.css';
 
-// The window's root. The home screen, its slots and the other screens grow here; for now it
-// shows the frame: a toolbar that drags the window and the product's heading.
+// The window's root: toolbar, the current screen with its sidebar, status bar, toast and the
+// import error dialog, wired to the window model and its import controller.
 export function App() {
-  const [version, setVersion] = useState<string>('');
-  const [settingsRequests, setSettingsRequests] = useState(0);
+  const [model] = useState(() => new WindowModel(hostCore, windowPickers()));
+  const win = useStore(model);
+  const imports = useStore(model.imports);
+  const width = useWindowWidth();
+  const [version, setVersion] = useState('');
+  const [dropTarget, setDropTarget] = useState<Target | null>(null);
+
+  // The settings dialog arrives later; until then a request to open it changes nothing visible.
+  const openSettings = useCallback(() => undefined, []);
 
   useEffect(() => {
     appVersion().then(setVersion, () => setVersion(''));
-    return listen('quillo://open-settings', () => setSettingsRequests((n) => n + 1));
-  }, []);
-
-  useEffect(() => {
+    const stopSettings = listen('quillo://open-settings', () => {
+      if (!model.dialogOpen()) openSettings();
+    });
+    const stopDrops = listenHostDrops({
+      drop: (paths, target) => void model.imports.dropPaths(paths, target),
+      hover: (target) => setDropTarget(model.view() === 'home' ? target : null),
+    });
     const onKey = (event: KeyboardEvent) =>
-      handleShortcut(event, { dialogOpen: () => false, onError: (message) => console.error(message) });
+      handleShortcut(event, {
+        screen: model.view,
+        dialogOpen: model.dialogOpen,
+        openSettings,
+        newComparison: model.newComparison,
+        newWindow: () => {
+          if (!runsInDesktopApp()) return;
+          invoke('open_new_compare_window').catch(() => model.showToast('新建窗口失败'));
+        },
+        openFiles: () => void model.imports.openFiles('next'),
+        // The change stepper belongs to the workspace views.
+        stepChange: () => undefined,
+      });
+    const onPaste = (event: ClipboardEvent) => {
+      if (model.dialogOpen()) return;
+      const content = pastedContent(event.target, event.clipboardData);
+      if (!content) return;
+      event.preventDefault();
+      void model.imports.paste(content.text, content.files);
+    };
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
+    window.addEventListener('paste', onPaste);
+    return () => {
+      stopSettings();
+      stopDrops();
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('paste', onPaste);
+    };
+  }, [model, openSettings]);
+
+  const texts = statusTexts(win.screen, imports, win.comparison);
+  const canAppend = win.screen === 'compare' && (win.comparison?.versions.length ?? 0) < 5;
 
   return (
-    <div className="quillo-window" data-screen="home" data-settings-requests={settingsRequests}>
-      <header
-        className="quillo-toolbar"
-        style={{ height: 48, paddingLeft: runsInDesktopApp() ? 78 : 16, background: 'var(--chrome)' }}
-        onMouseDown={(event) => {
-          if (event.target === event.currentTarget && event.button === 0) startWindowDrag(event);
-        }}
-      />
-      <main style={{ padding: '48px 64px' }}>
-        <h1>Quillo · 织痕</h1>
-        <p>拖入或选择两到五个版本，逐处查看它们之间的改动。</p>
-        {version && <p className="quillo-version">版本 {version}</p>}
-      </main>
-    </div>
+    <TipProvider delayDuration={400}>
+      <div className="quillo-window" data-screen={win.screen}>
+        <Toolbar
+          screen={win.screen}
+          comparison={win.comparison}
+          fromFolder={win.fromFolder}
+          width={width}
+          onBack={model.goBack}
+          onToggleSidebar={model.toggleSidebar}
+          onSettings={openSettings}
+        />
+        <div className="quillo-body">
+          {win.screen === 'home' && (
+            <HomeScreen
+              imports={model.imports}
+              state={imports}
+              dropTarget={dropTarget}
+              acceptDomDrops={!runsInDesktopApp()}
+            />
+          )}
+          {win.screen === 'folder' && <FolderScreen pair={win.folderPair} />}
+          {win.screen === 'compare' && win.comparison && <ComparePlaceholder comparison={win.comparison} />}
+          {win.sidebarShown && win.screen !== 'compare' && win.screen !== 'folder' && (
+            <HomeSidebar version={version} />
+          )}
+        </div>
+        <StatusBar
+          texts={texts}
+          width={width}
+          canAppend={canAppend}
+          onAppend={() => void model.imports.openFiles('next')}
+        />
+        <Toast toast={win.toast} onDone={model.hideToast} />
+        <ImportErrorDialog message={win.importError} onClose={model.dismissError} />
+      </div>
+    </TipProvider>
   );
 }
