@@ -1,5 +1,6 @@
 #include "core/intake/text_decode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -39,6 +40,16 @@ void appendUtf8(std::string& out, char32_t c) {
 
 enum class Verdict { Ok, Malformed, Control };
 
+// True when some byte of the eight is below 0x20 or is 0x7F (the word holds ASCII only).
+bool mayHoldControl(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t below20 = (word - 0x20 * kOnes) & ~word & kHigh;
+  const std::uint64_t del = word ^ (0x7F * kOnes);
+  const std::uint64_t isDel = (del - kOnes) & ~del & kHigh;
+  return (below20 | isDel) != 0;
+}
+
 // Validates UTF-8 as a strict decoder does (no overlong forms, no surrogates, nothing above
 // U+10FFFF, no truncated sequence) and looks for forbidden controls on the way. A malformed
 // sequence anywhere wins over a control character, as decoding happens before the check.
@@ -46,12 +57,15 @@ Verdict checkUtf8(const std::uint8_t* p, std::size_t size) {
   bool control = false;
   std::size_t i = 0;
   while (i < size) {
-    // ASCII runs dominate real text: check eight bytes at a time for any high bit.
+    // ASCII runs dominate most text: eight bytes at a time, looked at one by one only when
+    // the block may hold a control character (every line break makes it so).
     while (i + 8 <= size) {
       std::uint64_t word;
       std::memcpy(&word, p + i, 8);
       if (word & 0x8080808080808080ULL) break;
-      for (int k = 0; k < 8; ++k) control |= isForbiddenControl(p[i + k]);
+      if (!control && mayHoldControl(word)) {
+        for (int k = 0; k < 8; ++k) control |= isForbiddenControl(p[i + k]);
+      }
       i += 8;
     }
     if (i >= size) break;
@@ -61,20 +75,22 @@ Verdict checkUtf8(const std::uint8_t* p, std::size_t size) {
       ++i;
       continue;
     }
+    if (b >= 0xE1 && b <= 0xEC && i + 3 <= size && (p[i + 1] & 0xC0) == 0x80 &&
+        (p[i + 2] & 0xC0) == 0x80) {
+      i += 3;  // the common three-byte case (most CJK text) needs no range checks
+      continue;
+    }
     std::size_t length;
-    char32_t c;
     std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
     if (b >= 0xC2 && b <= 0xDF) {
       length = 2;
-      c = b & 0x1F;
+      if (b == 0xC2 && i + 1 < size && p[i + 1] <= 0x9F) control = true;  // C1 controls
     } else if (b >= 0xE0 && b <= 0xEF) {
       length = 3;
-      c = b & 0x0F;
       if (b == 0xE0) lo = 0xA0;  // overlong
       if (b == 0xED) hi = 0x9F;  // surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
       length = 4;
-      c = b & 0x07;
       if (b == 0xF0) lo = 0x90;  // overlong
       if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
     } else {
@@ -82,11 +98,9 @@ Verdict checkUtf8(const std::uint8_t* p, std::size_t size) {
     }
     if (i + length > size) return Verdict::Malformed;
     if (p[i + 1] < lo || p[i + 1] > hi) return Verdict::Malformed;
-    for (std::size_t k = 1; k < length; ++k) {
+    for (std::size_t k = 2; k < length; ++k) {
       if ((p[i + k] & 0xC0) != 0x80) return Verdict::Malformed;
-      c = (c << 6) | (p[i + k] & 0x3F);
     }
-    control |= isForbiddenControl(c);
     i += length;
   }
   return control ? Verdict::Control : Verdict::Ok;
@@ -144,6 +158,18 @@ Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::str
 
 std::vector<std::string> splitLines(std::string_view text) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  if (text.find('\r') == std::string_view::npos) {
+    // Without carriage returns (most files) only LF can end a line: jump from one to the next.
+    std::size_t begin = 0;
+    while (const void* hit = std::memchr(text.data() + begin, '\n', text.size() - begin)) {
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+      lines.emplace_back(text.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    lines.emplace_back(text.substr(begin));
+    return lines;
+  }
   std::size_t begin = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

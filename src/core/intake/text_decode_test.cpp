@@ -45,6 +45,11 @@ TEST(TextDecode, DecodesOrRefusesWithTheFileNamedMessage) {
       {"c1 control as utf-8", "a\xC2\x85", "", kControl},
       {"control in utf-16", std::string("\xFF\xFE\x07\0", 4), "", kControl},
       {"control found after a long ascii run", std::string(40, 'x') + "\x01", "", kControl},
+      {"delete inside an eight-byte ascii block", "abcdefg\x7Fhijklmnop", "", kControl},
+      {"last c1 control", "abcdefgh\xC2\x9F", "", kControl},
+      {"no-break space is text", "abcdefgh\xC2\xA0", "abcdefgh\xC2\xA0", ""},
+      {"line breaks in long ascii blocks are text", "0123456\n0123456\r\n\t",
+       "0123456\n0123456\r\n\t", ""},
       {"malformed wins over an earlier control", "\x01\xFF", "", kUndecodable},
   };
   for (const auto& c : cases) {

@@ -254,3 +254,21 @@ TEST(Version, ReadsByPath) {
 
 }  // namespace
 }  // namespace quillo::intake
+
+namespace quillo::intake {
+namespace {
+
+// Every real-world file either becomes a version or is refused with a message naming it.
+TEST(Version, EveryCorpusFileReadsOrIsRefusedByName) {
+  for (const auto& entry : fs::recursive_directory_iterator(kCorpus)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    auto version = readVersionFile(FileObject{name, "", fileBytes(entry.path())});
+    if (!version)
+      EXPECT_NE(version.error().find("「" + name + "」"), std::string::npos) << version.error();
+  }
+}
+
+}  // namespace
+}  // namespace quillo::intake
