@@ -14,6 +14,9 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Reading a request must not flush stdout behind the output lock's back: worker answers are
+  // written from other threads.
+  std::cin.tie(nullptr);
   if (argc == 1) return quillo::bridge::runStdioLoop(std::cin, std::cout);
   if (std::strcmp(argv[1], "--http") == 0 && argc <= 3) {
     int port = 0;

@@ -41,8 +41,6 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
     out.flush();
   };
 
-  // The pool is declared after the dispatcher's inputs and destroyed first, so every queued
-  // job has answered before the loop returns.
   auto services = makeBridgeServices([&](const std::string& name, const Json& payload) {
     writeLine(Json{{"event", name}, {"payload", payload}});
   });
@@ -73,6 +71,8 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
                       }
                     });
   }
+  // Queued worker jobs use the dispatcher's rows and the output lock: let them answer first.
+  pool.finish();
   return 0;
 }
 

@@ -40,6 +40,7 @@ Application::Application(GtkApplication* gtkApp)
 }
 
 Application::~Application() {
+  executor_.finish();
   windows_.clear();
   g_clear_object(&context_);
   g_clear_object(&session_);

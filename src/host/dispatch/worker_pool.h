@@ -13,11 +13,15 @@ namespace quillo::dispatch {
 class WorkerPool {
  public:
   explicit WorkerPool(unsigned threads);
-  ~WorkerPool();  // finishes queued jobs, then joins
+  ~WorkerPool();  // finish()
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void post(std::function<void()> job);
+
+  // Runs every queued job (including jobs they post), then joins the threads. Whoever owns what
+  // the jobs use calls this before tearing it down; the destructor calls it too.
+  void finish();
 
  private:
   void loop();

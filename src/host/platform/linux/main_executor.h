@@ -12,6 +12,8 @@ class MainExecutor final : public dispatch::Executor {
   explicit MainExecutor(unsigned workers);
   void runOnWorker(std::function<void()> job) override;
   void runOnMain(std::function<void()> job) override;
+  // Lets running worker jobs end before what they use goes away.
+  void finish() { pool_.finish(); }
 
  private:
   dispatch::WorkerPool pool_;
