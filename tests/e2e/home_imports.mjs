@@ -1,0 +1,181 @@
+// End to end in headless Chromium against quillo-bridge: files dropped by the host (as the
+// desktop host delivers them, through the page's host-event entry) fill the lettered slots,
+// refusals show their exact texts, and a valid pair starts the comparison.
+//   node home_imports.mjs <quillo-bridge> <artifact dir>
+import { spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
+
+const [bridgePath, artifactDir] = process.argv.slice(2);
+mkdirSync(artifactDir, { recursive: true });
+
+function startBridge() {
+  const child = spawn(bridgePath, ['--http'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let buffered = '';
+    child.stdout.on('data', (chunk) => {
+      buffered += chunk;
+      const newline = buffered.indexOf('\n');
+      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
+    });
+    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
+  });
+}
+
+const work = mkdtempSync(join(tmpdir(), 'quillo-home-'));
+const file = (name, text) => {
+  writeFileSync(join(work, name), text);
+  return join(work, name);
+};
+const [a, b, c, b2] = ['a', 'b', 'c', 'b2'].map((n) => file(`${n}.txt`, `第一行 ${n}\nsecond ${n}\n`));
+const six = [1, 2, 3, 4, 5, 6].map((n) => file(`six${n}.txt`, `${n}\n`));
+// A 1×1 PNG, and one whose signature is right but whose data is not a picture.
+const dot = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+  'base64',
+);
+const goodPng = file('dot.png', dot);
+const brokenPng = file('broken.png', Buffer.concat([dot.subarray(0, 16), Buffer.from('not a picture')]));
+
+const { child, url } = await startBridge();
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
+});
+
+async function openHome() {
+  const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url);
+  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
+  return { page, errors };
+}
+
+// A drop as the desktop host delivers it: paths and the pointer in physical pixels.
+async function hostDrop(page, paths, point = { x: 5, y: 200 }) {
+  await page.evaluate(
+    ({ paths, point }) =>
+      window.__quilloHostEvent('quillo://drag-drop', { paths, position: point, scaleFactor: 1 }),
+    { paths, point },
+  );
+}
+
+async function centreOf(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+const status = async (page) => ({
+  primary: await page.getByTestId('status-primary').textContent(),
+  secondary: await page.getByTestId('status-secondary').textContent(),
+  hint: (await page.getByTestId('status-hint').count()) ? await page.getByTestId('status-hint').textContent() : null,
+});
+
+const versionNames = (page) => page.locator('.quillo-version-name').allTextContents();
+
+async function dialogText(page) {
+  const dialog = page.getByRole('alertdialog');
+  await dialog.waitFor({ timeout: 10000 });
+  assert.equal(await dialog.getByRole('heading').textContent(), '无法导入');
+  return dialog.locator('.quillo-dialog-message').textContent();
+}
+
+const scenarios = {
+  async 'three dropped files fill A–C and start the overview'(page) {
+    assert.deepEqual(await status(page), {
+      primary: '就绪 · 单窗口专注一组比较',
+      secondary: '本机读取与比较',
+      hint: null,
+    });
+    await hostDrop(page, [a, b, c]);
+    await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    assert.deepEqual(await versionNames(page), ['a.txt', 'b.txt', 'c.txt']);
+    assert.deepEqual(await status(page), {
+      primary: '自动识别：纯文本',
+      secondary: '多版本总览 · 基准 A',
+      hint: '点版本名查看两份稿件',
+    });
+    assert.equal(await page.getByRole('button', { name: '追加版本' }).count(), 1);
+    assert.equal(await page.locator('.quillo-format-badge').textContent(), '纯文本');
+    await page.screenshot({ path: join(artifactDir, 'home-compare.png') });
+  },
+
+  async 'six files are refused and nothing is placed'(page) {
+    await hostDrop(page, six);
+    assert.equal(await dialogText(page), '一组最多比较 5 个版本');
+    await page.getByRole('button', { name: '返回' }).click();
+    await page.getByRole('alertdialog').waitFor({ state: 'detached' });
+    assert.equal(await page.locator('[data-slot-index][data-filled="true"]').count(), 0);
+  },
+
+  async 'a drop on B waits for A, and a drop on B of a full pair replaces B'(page) {
+    await hostDrop(page, [b], await centreOf(page, '[data-slot-index="1"]'));
+    await page.locator('[data-slot-index="1"][data-filled="true"]').waitFor();
+    assert.equal(await page.locator('[data-slot-index="0"]').getAttribute('data-filled'), 'false');
+    await page.screenshot({ path: join(artifactDir, 'home-slot-b.png') });
+    await hostDrop(page, [a], await centreOf(page, '[data-slot-index="0"]'));
+    await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    assert.deepEqual(await versionNames(page), ['a.txt', 'b.txt']);
+    assert.equal((await status(page)).secondary, '同组 2 个版本（A → B）');
+    await page.getByRole('button', { name: '返回' }).click();
+    await page.locator('[data-screen="home"]').waitFor();
+    await hostDrop(page, [b2], await centreOf(page, '[data-slot-index="1"]'));
+    await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    assert.deepEqual(await versionNames(page), ['a.txt', 'b2.txt']);
+  },
+
+  async 'an unreadable second file fails the whole import'(page) {
+    await hostDrop(page, [goodPng, brokenPng]);
+    assert.equal(await dialogText(page), '「broken.png」无法解码为图片，请确认格式受支持且文件完整。');
+    await page.getByRole('button', { name: '返回' }).click();
+    assert.equal(await page.locator('[data-slot-index][data-filled="true"]').count(), 0);
+    assert.equal(await page.locator('[data-screen="home"]').count(), 1);
+  },
+
+  async 'pasted JSON text fills slot A as 粘贴文本 A.json'(page) {
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', '{"name": "织痕"}');
+      document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true }));
+    });
+    const slotA = page.locator('[data-slot-index="0"][data-filled="true"]');
+    await slotA.waitFor({ timeout: 10000 });
+    assert.equal(await slotA.locator('.quillo-slot-name').getAttribute('data-full-text'), '粘贴文本 A.json');
+    assert.match(await slotA.locator('.quillo-slot-meta').textContent(), /^JSON · \d+ B$/);
+    assert.equal(await slotA.getByRole('button', { name: '替换版本 A 文件' }).count(), 1);
+    assert.equal(await slotA.getByRole('img', { name: '内容缩略图 · 粘贴文本 A.json' }).count(), 1);
+  },
+
+  async 'a folder next to a file is refused before reading'(page) {
+    await hostDrop(page, [a, work]);
+    assert.equal(await dialogText(page), '文件和文件夹无法互比，请替换为同一类型');
+  },
+};
+
+let failed = false;
+try {
+  for (const [name, run] of Object.entries(scenarios)) {
+    const { page, errors } = await openHome();
+    try {
+      await run(page);
+      assert.deepEqual(errors, []);
+      console.log(`ok - ${name}`);
+    } catch (error) {
+      failed = true;
+      console.error(`not ok - ${name}`);
+      console.error(error);
+      await page.screenshot({ path: join(artifactDir, `home-failure-${Object.keys(scenarios).indexOf(name)}.png`) });
+    } finally {
+      await page.close();
+    }
+  }
+} finally {
+  await browser.close();
+  child.kill();
+  rmSync(work, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
