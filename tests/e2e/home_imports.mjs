@@ -43,7 +43,13 @@ const brokenPng = file('broken.png', Buffer.concat([dot.subarray(0, 16), Buffer.
 const { child, url } = await startBridge();
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
+  args: [
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-sync',
+  ],
 });
 
 async function openHome() {
@@ -72,7 +78,9 @@ async function centreOf(page, selector) {
 const status = async (page) => ({
   primary: await page.getByTestId('status-primary').textContent(),
   secondary: await page.getByTestId('status-secondary').textContent(),
-  hint: (await page.getByTestId('status-hint').count()) ? await page.getByTestId('status-hint').textContent() : null,
+  hint: (await page.getByTestId('status-hint').count())
+    ? await page.getByTestId('status-hint').textContent()
+    : null,
 });
 
 const versionNames = (page) => page.locator('.quillo-version-name').allTextContents();
@@ -168,7 +176,9 @@ try {
       failed = true;
       console.error(`not ok - ${name}`);
       console.error(error);
-      await page.screenshot({ path: join(artifactDir, `home-failure-${Object.keys(scenarios).indexOf(name)}.png`) });
+      await page.screenshot({
+        path: join(artifactDir, `home-failure-${Object.keys(scenarios).indexOf(name)}.png`),
+      });
     } finally {
       await page.close();
     }
