@@ -12,11 +12,13 @@ step "format (clang-format)"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'bench/*.cpp' 'bench/*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-step "UI: types, lint, format, unit tests"
-(cd ui && npm run --silent lint && npx vitest run)
-
+# The build also regenerates the UI client's command list from the native table, so it comes
+# before the UI's type checks.
 step "build"
 scripts/build.sh
+
+step "UI: types, lint, format, unit tests"
+(cd ui && npm run --silent lint && npx vitest run)
 
 step "static analysis (clang-tidy)"
 scripts/tidy.sh build

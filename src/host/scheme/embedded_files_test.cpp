@@ -28,7 +28,9 @@ TEST(EmbeddedFiles, EveryFileDecompressesAndTheTableIsSorted) {
     const auto& file = kEmbeddedFiles[i];
     SCOPED_TRACE(file.path);
     EXPECT_TRUE(decompress(file).has_value());
-    if (i > 0) EXPECT_LT(std::string(kEmbeddedFiles[i - 1].path), std::string(file.path));
+    if (i > 0) {
+      EXPECT_LT(std::string(kEmbeddedFiles[i - 1].path), std::string(file.path));
+    }
     EXPECT_EQ(findEmbedded(file.path), &file);
     const std::string path = file.path;
     if (path.rfind("/assets/", 0) == 0 && path.size() > 3 && path.substr(path.size() - 3) == ".js")
