@@ -1,0 +1,54 @@
+// What the views need from the core for the current state: the pair diff of left and right
+// and, with three or more texts, the overview. Each is identified by a key built from its
+// inputs; the answers are cached per key (coreCache.ts).
+import type { Version } from '../intake/types';
+import { activeFamily, baseVer, leftVer, NO_OPTIONS, rightVer, type Comparison } from './comparison';
+import type { CompareOptions } from './comparison';
+import { isDocument } from './modes';
+
+export interface PairInput {
+  key: string;
+  left: Version;
+  right: Version;
+  options: CompareOptions;
+}
+
+export interface OverviewInput {
+  key: string;
+  versions: readonly Version[];
+  baseId: string;
+}
+
+export function pairKey(left: Version, right: Version, options: CompareOptions): string {
+  return JSON.stringify([left.id, right.id, options.ignoreSpace, options.ignoreCase]);
+}
+
+// The diff options of the current view: documents compare exactly except in the body view.
+export function diffOptions(c: Comparison): CompareOptions {
+  const family = activeFamily(c);
+  if (isDocument(family) && c.sourceMode !== 'body') return NO_OPTIONS;
+  return c.options;
+}
+
+export function pairInput(c: Comparison): PairInput | null {
+  const left = leftVer(c);
+  const right = rightVer(c);
+  if (!left?.lines || !right?.lines) return null;
+  const family = activeFamily(c);
+  // Tables, pages and pictures are compared by their own views.
+  if (family === 'table' || family === 'image') return null;
+  const options = diffOptions(c);
+  return { key: pairKey(left, right, options), left, right, options };
+}
+
+export function overviewInput(c: Comparison): OverviewInput | null {
+  if (c.versions.length < 3 || activeFamily(c) !== 'text') return null;
+  if (!c.versions.every((v) => v.lines)) return null;
+  const base = baseVer(c);
+  if (!base) return null;
+  return {
+    key: JSON.stringify([...c.versions.map((v) => v.id), base.id]),
+    versions: c.versions,
+    baseId: base.id,
+  };
+}

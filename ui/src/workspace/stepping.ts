@@ -1,0 +1,86 @@
+// The change stepper of text comparisons: over the changed overview rows in the overview, else
+// over the pair diff's changes narrowed by the filter. Tables, PDFs and presentations step
+// through their own views; images have no stepper.
+import { activeFamily, focusOverview, jumpToChange, type Comparison } from './comparison';
+import type { Overview, PairDiff } from './engineTypes';
+
+export interface PagerInfo {
+  show: boolean;
+  text: string;
+  canPrev: boolean;
+  canNext: boolean;
+}
+
+export interface Derived {
+  pairDiff: PairDiff | null;
+  overview: Overview | null;
+}
+
+const HIDDEN: PagerInfo = { show: false, text: '—', canPrev: false, canNext: false };
+
+type Navigation = 'overview' | 'pair' | 'none';
+
+function navigation(c: Comparison, d: Derived): Navigation {
+  const family = activeFamily(c);
+  // Their own steppers live with the page, workbook and image views.
+  if (family === 'image' || family === 'table' || family === 'pdf' || family === 'presentation')
+    return 'none';
+  return c.textMode === 'ov' && d.overview ? 'overview' : 'pair';
+}
+
+function changedRowKeys(overview: Overview): string[] {
+  return overview.rows.filter((row) => row.changed).map((row) => row.key);
+}
+
+// Indices of the changes the filter lets through, in order.
+function filteredChanges(c: Comparison, diff: PairDiff | null): number[] {
+  const changes = diff?.changes ?? [];
+  return changes.filter((change) => c.filter === 'all' || change.kind === c.filter).map((ch) => ch.index);
+}
+
+export function pagerInfo(c: Comparison, d: Derived): PagerInfo {
+  const nav = navigation(c, d);
+  if (nav === 'none') return HIDDEN;
+  if (nav === 'overview') {
+    const keys = changedRowKeys(d.overview!);
+    const index = c.selectedOvKey === null ? -1 : keys.indexOf(c.selectedOvKey);
+    return {
+      show: keys.length > 0,
+      text: `${index >= 0 ? index + 1 : 1} / ${keys.length}`,
+      canPrev: index > 0,
+      canNext: keys.length >= 2 && index !== keys.length - 1,
+    };
+  }
+  const list = filteredChanges(c, d.pairDiff);
+  const position = list.indexOf(c.activeChangeIdx);
+  return {
+    show: true,
+    text: `${position >= 0 ? position + 1 : '–'} / ${list.length}`,
+    canPrev: position > 0,
+    canNext: list.length > 0 && (position < 0 || position < list.length - 1),
+  };
+}
+
+export function stepChange(c: Comparison, d: Derived, delta: 1 | -1): Comparison {
+  const nav = navigation(c, d);
+  if (nav === 'none') return c;
+  if (nav === 'overview') {
+    const keys = changedRowKeys(d.overview!);
+    if (keys.length === 0) return c;
+    const selected = c.selectedOvKey === null ? -1 : keys.indexOf(c.selectedOvKey);
+    // With nothing selected the first changed row counts as current.
+    const from = selected < 0 ? 0 : selected;
+    const to = Math.max(0, Math.min(keys.length - 1, from + delta));
+    return focusOverview(c, keys[to]);
+  }
+  const list = filteredChanges(c, d.pairDiff);
+  if (list.length === 0) return c;
+  const position = list.indexOf(c.activeChangeIdx);
+  const to =
+    position < 0
+      ? delta > 0
+        ? 0
+        : list.length - 1
+      : Math.max(0, Math.min(list.length - 1, position + delta));
+  return jumpToChange(c, list[to], d.pairDiff);
+}
