@@ -154,6 +154,7 @@ class BodyWalker {
     if (depth > kMaxDepth) return false;
     for (const auto& row : tbl.children()) {
       if (isWord(row, "tr")) {
+        if (isDeletedRow(row)) continue;
         if (!tableRow(row, depth + 1)) return false;
       } else if (isWord(row, "sdt")) {
         if (!table(row.child(wordName("sdtContent").c_str()), depth + 1)) return false;
@@ -177,6 +178,11 @@ class BodyWalker {
       }
     }
     return true;
+  }
+
+  // A row removed with tracked changes on is no longer part of the document.
+  bool isDeletedRow(const pugi::xml_node& row) const {
+    return static_cast<bool>(row.child(wordName("trPr").c_str()).child(wordName("del").c_str()));
   }
 
   // A cell that continues a vertical merge shows nothing of its own: the merged cell above
@@ -289,7 +295,9 @@ class BodyWalker {
       } else if (local == "cr") {
         text += '\n';
       } else if (local == "noBreakHyphen") {
-        text += '-';
+        text += "\u2011";
+      } else if (local == "softHyphen") {
+        text += "\u00AD";
       } else if (local == "sym") {
         symbol(child, text);
       } else if (local == "ruby") {

@@ -160,7 +160,7 @@ TEST(WordBody, ReadsTheCorpus) {
   }
 }
 
-TEST(WordBody, MergedCellContinuationsAndDeepNesting) {
+TEST(WordBody, MergedCellsDeletedRowsAndDeepNesting) {
   // Builds a package in memory so each case shows exactly the markup it is about.
   auto package = [](const std::string& body) {
     const std::string document =
@@ -195,7 +195,10 @@ TEST(WordBody, MergedCellContinuationsAndDeepNesting) {
   const std::string merged = "<w:tbl><w:tr>" + cell("<w:vMerge w:val=\"restart\"/>", "top") +
                              cell("", "r1") + "</w:tr><w:tr>" + cell("<w:vMerge/>", "") +
                              cell("", "r2") + "</w:tr></w:tbl>";
-  auto body = readWordBody(package(merged), "m.docx");
+  const std::string deletedRow =
+      "<w:tr><w:trPr><w:del w:id=\"1\" w:author=\"a\"/></w:trPr>" + cell("", "gone") + "</w:tr>";
+  const std::string table = merged.substr(0, merged.size() - 8) + deletedRow + "</w:tbl>";
+  auto body = readWordBody(package(table), "m.docx");
   ASSERT_TRUE(body.ok()) << body.error();
   EXPECT_EQ(body->lines, (std::vector<std::string>{"top", "r1", "r2"}));
 
