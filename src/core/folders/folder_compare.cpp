@@ -1,6 +1,6 @@
 #include "core/folders/folder_compare.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "core/folders/inventory.h"
 #include "core/folders/link_target.h"
@@ -72,6 +72,8 @@ Result<std::vector<FolderEntry>> compareFolders(const std::string& left, const s
   Sides sides{leftRoot.value(), rightRoot.value(), content};
   const ComponentLess less;
   std::vector<FolderEntry> entries;
+  entries.reserve(
+      std::max(leftItems->size(), rightItems->size()));  // the union has at least this many
 
   // Both inventories are sorted in the same order: walk them together for the union.
   auto l = leftItems->begin();
