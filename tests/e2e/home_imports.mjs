@@ -158,6 +158,29 @@ const scenarios = {
     assert.equal(await slotA.getByRole('img', { name: '内容缩略图 · 粘贴文本 A.json' }).count(), 1);
   },
 
+  async 'back, resume and ⌘N; narrow windows hide the name and then the hint'(page) {
+    await hostDrop(page, [a, b]);
+    await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    await page.getByRole('button', { name: '返回' }).click();
+    await page.locator('[data-screen="home"]').waitFor();
+    assert.equal(await page.locator('[data-slot-index][data-filled="true"]').count(), 2);
+    await page.getByRole('button', { name: '继续比较' }).click();
+    await page.locator('[data-screen="compare"]').waitFor();
+    assert.deepEqual(await versionNames(page), ['a.txt', 'b.txt']);
+
+    const brand = page.getByRole('heading', { name: 'Quillo · 织痕' });
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await brand.waitFor({ state: 'detached' });
+    assert.equal((await status(page)).hint, '⌥↑ / ⌥↓ 跳转改动');
+    await page.setViewportSize({ width: 700, height: 700 });
+    await page.getByTestId('status-hint').waitFor({ state: 'detached' });
+
+    await page.keyboard.press('Control+n');
+    await page.locator('[data-screen="home"]').waitFor();
+    assert.equal(await page.locator('[data-slot-index][data-filled="true"]').count(), 0);
+    await brand.waitFor();
+  },
+
   async 'a folder next to a file is refused before reading'(page) {
     await hostDrop(page, [a, work]);
     assert.equal(await dialogText(page), '文件和文件夹无法互比，请替换为同一类型');
