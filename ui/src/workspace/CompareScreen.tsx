@@ -1,0 +1,240 @@
+// The compare screen: versions header, the results area showing the view the state chooses,
+// the comparison tools and find bar, and the toolbar's view switch and change stepper.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import '../theme/tokens.css';
+import './workspace.css';
+import { ChangeStepper } from './ChangeStepper';
+import { chooseView, findSupported, showsBottomTools } from './chooseView';
+import {
+  activeFamily,
+  changeTextMode,
+  jumpToChange,
+  leftVer,
+  rightVer,
+  selectBase,
+  selectSide,
+  setFlag,
+  setImageMode,
+  setOption,
+  setOverviewScroll,
+  setSelectedOvKey,
+  setSourceMode,
+  type Comparison,
+} from './comparison';
+import { CompareTools } from './CompareTools';
+import { overviewInput, pairInput } from './derived';
+import type { OverviewRow } from './engineTypes';
+import { FindBar } from './FindBar';
+import { MergedView } from './MergedView';
+import { isDocument, type Mode } from './modes';
+import { OverviewTable } from './OverviewTable';
+import { RedlineView } from './RedlineView';
+import { SideBySideView } from './SideBySideView';
+import { pagerInfo } from './stepping';
+import { ToolbarSlot } from './ToolbarSlot';
+import { useCoreAnswer } from './useCoreAnswer';
+import { OverviewHeader, PairHeader, type HeaderActions } from './VersionsHeader';
+import { ViewSwitch } from './ViewSwitch';
+import type { Workspace } from './workspace';
+
+export function CompareScreen({
+  workspace: ws,
+  comparison: c,
+  dialogOpen,
+}: {
+  workspace: Workspace;
+  comparison: Comparison;
+  dialogOpen: () => boolean;
+}) {
+  const [results, setResults] = useState<HTMLDivElement | null>(null);
+  const [findOpen, setFindOpen] = useState(false);
+  const pin = pairInput(c);
+  const oin = overviewInput(c);
+  const view = chooseView(c, oin !== null);
+  const pair = useCoreAnswer(
+    pin?.key ?? null,
+    () => (pin ? ws.peekPair(pin) : undefined),
+    () => ws.pair(pin!),
+  );
+  const overview = useCoreAnswer(
+    oin?.key ?? null,
+    () => (oin ? ws.peekOverview(oin) : undefined),
+    () => ws.overview(oin!),
+  );
+  const redlineKey = view === 'redline' && activeFamily(c) === 'word' && pin && pair.value ? pin.key : null;
+  const redline = useCoreAnswer(
+    redlineKey,
+    () => (redlineKey ? ws.peekRedline(redlineKey) : undefined),
+    () => ws.redline(pin!, pair.value!),
+  );
+  const derived = { pairDiff: pair.value, overview: overview.value };
+  const versionIds = useMemo(() => c.versions.map((v) => v.id), [c.versions]);
+  const supported = findSupported(c);
+
+  const select = useCallback(
+    (index: number) => ws.update((s) => jumpToChange(s, index, ws.derivedNow(s).pairDiff, false)),
+    [ws],
+  );
+  const jumpFromRow = useCallback((id: string, row: OverviewRow) => void ws.jumpFromOverview(id, row), [ws]);
+  const selectRow = useCallback((key: string) => ws.update((s) => setSelectedOvKey(s, key)), [ws]);
+  const recordScroll = useCallback((top: number) => ws.update((s) => setOverviewScroll(s, top)), [ws]);
+
+  const header: HeaderActions = {
+    selectSide: (side, id) => ws.update((s) => selectSide(s, side, id)),
+    swap: ws.swap,
+    selectBase: (id) => ws.update((s) => selectBase(s, id)),
+    jumpToVersion: (id) => void ws.jumpFromOverview(id),
+    setOnlyChanged: (on) => ws.update((s) => setFlag(s, 'onlyChanged', on)),
+  };
+
+  const chooseMode = (mode: Mode) =>
+    ws.update((s) => {
+      const family = activeFamily(s);
+      if (family === 'image') return setImageMode(s, mode as 'curtain');
+      if (isDocument(family)) return setSourceMode(s, mode as 'original');
+      if (family === 'table')
+        return mode === 'plain'
+          ? { ...s, textMode: 'uni' }
+          : { ...setFlag(s, 'byAddress', mode === 'address'), textMode: 'split' };
+      return changeTextMode(s, mode as 'split');
+    });
+
+  // ⌘F / Ctrl+F opens the find bar where find works.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey) return;
+      if (event.key.toLowerCase() !== 'f' || !supported || dialogOpen()) return;
+      event.preventDefault();
+      setFindOpen(false);
+      requestAnimationFrame(() => setFindOpen(true));
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [supported, dialogOpen]);
+
+  const left = leftVer(c);
+  const right = rightVer(c);
+  const overviewShown = view === 'overview' && overview.value;
+  const oneRow = c.textMode === 'uni' || view === 'redline';
+  const resetKey = JSON.stringify([
+    left?.id,
+    right?.id,
+    c.textMode,
+    c.sourceMode,
+    c.changedLinesOnly,
+    c.options,
+  ]);
+
+  const body = (() => {
+    const error = pair.error ?? overview.error ?? redline.error;
+    if (error) return <div className="quillo-view-message">{error}</div>;
+    if (view === 'overview') {
+      if (!overview.value) return <Loading />;
+      return (
+        <OverviewTable
+          overview={overview.value}
+          versionIds={versionIds}
+          onlyChanged={c.onlyChanged}
+          selectedKey={c.selectedOvKey}
+          focus={c.overviewFocus}
+          scrollTop={c.overviewScroll}
+          onSelect={selectRow}
+          onJump={jumpFromRow}
+          onScroll={recordScroll}
+        />
+      );
+    }
+    // Pages, workbooks and pictures are drawn by their own views.
+    if (view === 'image' || view === 'table' || view === 'pages') return null;
+    if (!pin) return null;
+    if (!pair.value || !left || !right) return <Loading />;
+    if (view === 'redline') {
+      if (!redline.value) return <Loading />;
+      return (
+        <RedlineView
+          redline={redline.value}
+          active={c.activeChangeIdx}
+          flashNonce={c.flashNonce}
+          onSelect={select}
+        />
+      );
+    }
+    if (view === 'merged')
+      return (
+        <MergedView
+          diff={pair.value}
+          leftLines={left.lines ?? []}
+          rightLines={right.lines ?? []}
+          active={c.activeChangeIdx}
+          flashNonce={c.flashNonce}
+          changedLinesOnly={c.changedLinesOnly}
+          overview={overview.value}
+          versionIds={versionIds}
+          leftId={left.id}
+          rightId={right.id}
+          onSelect={select}
+        />
+      );
+    // Side by side; Word's rendered originals come with the document preview, until then
+    // Word pairs read side by side too.
+    return (
+      <SideBySideView
+        diff={pair.value}
+        leftLines={left.lines ?? []}
+        rightLines={right.lines ?? []}
+        active={c.activeChangeIdx}
+        flashNonce={c.flashNonce}
+        sync={c.syncScroll}
+        onlyChanges={c.changedLinesOnly}
+        headings
+        versionsKey={`${left.id}|${right.id}`}
+        onSelect={select}
+      />
+    );
+  })();
+
+  return (
+    <main className="quillo-compare" data-view={view}>
+      <ToolbarSlot place="centre">
+        <ViewSwitch c={c} onChoose={chooseMode} />
+      </ToolbarSlot>
+      <ToolbarSlot place="right">
+        <ChangeStepper info={pagerInfo(c, derived)} onStep={ws.stepChange} />
+      </ToolbarSlot>
+      {overviewShown ? (
+        <OverviewHeader c={c} overview={overview.value!} actions={header} />
+      ) : (
+        view !== 'overview' && <PairHeader c={c} oneRow={oneRow} actions={header} />
+      )}
+      <div className="quillo-results" ref={setResults} tabIndex={-1}>
+        {body}
+        {findOpen && supported && (
+          <FindBar
+            results={results}
+            resetKey={resetKey}
+            onClose={() => {
+              setFindOpen(false);
+              results?.focus();
+            }}
+          />
+        )}
+      </div>
+      {showsBottomTools(c, view) && (
+        <CompareTools
+          c={c}
+          actions={{
+            openFind: () => setFindOpen(true),
+            setIgnoreSpace: (on) => ws.update((s) => setOption(s, 'ignoreSpace', on)),
+            setIgnoreCase: (on) => ws.update((s) => setOption(s, 'ignoreCase', on)),
+            setChangedLinesOnly: (on) => ws.update((s) => setFlag(s, 'changedLinesOnly', on)),
+            setSyncScroll: (on) => ws.update((s) => setFlag(s, 'syncScroll', on)),
+          }}
+        />
+      )}
+    </main>
+  );
+}
+
+function Loading() {
+  return <div className="quillo-view-message">正在载入视图…</div>;
+}

@@ -1,0 +1,95 @@
+// The comparison tools at the bottom right: "搜索" opens the find bar; "比对选项" holds the
+// switches that shape the diff and the panes.
+import { useEffect, useRef, useState } from 'react';
+import { activeFamily, currentMode, type Comparison } from './comparison';
+
+export interface ToolActions {
+  openFind: () => void;
+  setIgnoreSpace: (on: boolean) => void;
+  setIgnoreCase: (on: boolean) => void;
+  setChangedLinesOnly: (on: boolean) => void;
+  setSyncScroll: (on: boolean) => void;
+}
+
+// Which switches the options panel shows, or null when it has none.
+export function optionSwitches(
+  c: Comparison,
+): { label: string; key: keyof ToolActions; on: boolean }[] | null {
+  const family = activeFamily(c);
+  const mode = currentMode(c);
+  const documentBody =
+    (family === 'word' || family === 'pdf' || family === 'presentation') && mode === 'body';
+  if (family !== 'text' && family !== 'table' && !documentBody) return null;
+  const list: { label: string; key: keyof ToolActions; on: boolean }[] = [
+    { label: '忽略空白差异', key: 'setIgnoreSpace', on: c.options.ignoreSpace },
+    { label: '忽略大小写', key: 'setIgnoreCase', on: c.options.ignoreCase },
+  ];
+  if (family !== 'table' || mode === 'plain')
+    list.push({ label: '只看改动行', key: 'setChangedLinesOnly', on: c.changedLinesOnly });
+  if (family === 'table' ? mode === 'plain' : c.textMode === 'split')
+    list.push({ label: '左右同步滚动', key: 'setSyncScroll', on: c.syncScroll });
+  return list;
+}
+
+export function CompareTools({ c, actions }: { c: Comparison; actions: ToolActions }) {
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const switches = optionSwitches(c);
+
+  useEffect(() => {
+    if (!open) return;
+    const close = (event: Event) => {
+      if (
+        event instanceof KeyboardEvent
+          ? event.key === 'Escape'
+          : !root.current?.contains(event.target as Node)
+      )
+        setOpen(false);
+    };
+    window.addEventListener('mousedown', close);
+    window.addEventListener('keydown', close);
+    return () => {
+      window.removeEventListener('mousedown', close);
+      window.removeEventListener('keydown', close);
+    };
+  }, [open]);
+
+  return (
+    <div className="quillo-tools" ref={root}>
+      <button
+        type="button"
+        className="quillo-tool-pill"
+        aria-label="差异内搜索（⌘F）"
+        onClick={actions.openFind}
+      >
+        搜索
+      </button>
+      {switches && (
+        <button
+          type="button"
+          className="quillo-tool-pill"
+          aria-haspopup="dialog"
+          aria-expanded={open}
+          onClick={() => setOpen(!open)}
+        >
+          比对选项
+        </button>
+      )}
+      {open && switches && (
+        <div className="quillo-options-panel" role="dialog" aria-label="比对选项">
+          {switches.map((item) => (
+            <label key={item.key} className="quillo-switch">
+              <input
+                type="checkbox"
+                role="switch"
+                checked={item.on}
+                onChange={(event) => (actions[item.key] as (on: boolean) => void)(event.target.checked)}
+              />
+              {item.label}
+            </label>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,195 @@
+// The find bar over the results: hits in the marked text elements of the results area,
+// highlighted with the named highlights `quillo-find` and `quillo-current` (or an overlay of
+// rectangles where named highlights are missing), stepping with wrap-around.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { findHits, findPosition, stepHit, type Hit } from './findMatch';
+import { scrollNearest } from './scrolling';
+
+interface Props {
+  results: HTMLElement | null;
+  // Changes whenever the compared pair, mode or options change: find starts again at the first hit.
+  resetKey: string;
+  onClose: () => void;
+}
+
+// How long the DOM must stay still before the items are collected again.
+const RECOLLECT_DELAY_MS = 60;
+// The current hit stays this far below the bar.
+const BAR_CLEARANCE = 4;
+
+type HighlightRegistry = { set(name: string, value: unknown): void; delete(name: string): void };
+const registry = (): HighlightRegistry | null =>
+  (globalThis.CSS as unknown as { highlights?: HighlightRegistry } | undefined)?.highlights ?? null;
+const HighlightClass = (globalThis as unknown as { Highlight?: new (...ranges: Range[]) => unknown })
+  .Highlight;
+
+function rangeOf(element: Element, start: number, end: number): Range | null {
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const range = document.createRange();
+  let offset = 0;
+  let started = false;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const length = node.textContent?.length ?? 0;
+    if (!started && start <= offset + length) {
+      range.setStart(node, start - offset);
+      started = true;
+    }
+    if (started && end <= offset + length) {
+      range.setEnd(node, end - offset);
+      return range;
+    }
+    offset += length;
+  }
+  return null;
+}
+
+export function FindBar({ results, resetKey, onClose }: Props) {
+  const [query, setQuery] = useState('');
+  const [index, setIndex] = useState(0);
+  const [items, setItems] = useState<Element[]>([]);
+  const [overlay, setOverlay] = useState<{ rects: DOMRect[]; current: DOMRect[] }>({
+    rects: [],
+    current: [],
+  });
+  const field = useRef<HTMLInputElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
+
+  useLayoutEffect(() => {
+    field.current?.focus();
+    field.current?.select();
+  }, []);
+
+  // Collect the marked text elements now and whenever the shown content changes.
+  useEffect(() => {
+    if (!results) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const collect = () => setItems(Array.from(results.querySelectorAll('[data-find]')));
+    collect();
+    const observer = new MutationObserver(() => {
+      clearTimeout(timer);
+      timer = setTimeout(collect, RECOLLECT_DELAY_MS);
+    });
+    observer.observe(results, { childList: true, subtree: true, characterData: true });
+    return () => {
+      observer.disconnect();
+      clearTimeout(timer);
+    };
+  }, [results]);
+
+  const [lastReset, setLastReset] = useState(resetKey);
+  if (lastReset !== resetKey) {
+    setLastReset(resetKey);
+    setIndex(0);
+  }
+
+  const hits: Hit[] = findHits(
+    items.map((item) => item.textContent ?? ''),
+    query,
+  );
+  const current = Math.min(index, Math.max(0, hits.length - 1));
+
+  const paint = useCallback(() => {
+    const ranges = hits.map((hit) => rangeOf(items[hit.item], hit.start, hit.end));
+    const all = ranges.filter((range): range is Range => range !== null);
+    const now = ranges[current] ?? null;
+    const highlights = registry();
+    if (highlights && HighlightClass) {
+      highlights.set('quillo-find', new HighlightClass(...all));
+      highlights.set('quillo-current', new HighlightClass(...(now ? [now] : [])));
+    } else {
+      const rects = (list: Range[]) => list.flatMap((range) => Array.from(range.getClientRects()));
+      setOverlay({ rects: rects(all), current: rects(now ? [now] : []) });
+    }
+    return now;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [items, query, current, hits.length]);
+
+  useEffect(() => {
+    // The overlay fallback measures the hits after layout, so it sets state here.
+    // eslint-disable-next-line react-hooks/set-state-in-effect
+    const now = paint();
+    if (now) reveal(now, bar.current);
+  }, [paint]);
+
+  useEffect(() => {
+    if (registry()) return;
+    const repaint = () => void paint();
+    window.addEventListener('resize', repaint);
+    results?.addEventListener('scroll', repaint, true);
+    return () => {
+      window.removeEventListener('resize', repaint);
+      results?.removeEventListener('scroll', repaint, true);
+    };
+  }, [paint, results]);
+
+  useEffect(
+    () => () => {
+      registry()?.delete('quillo-find');
+      registry()?.delete('quillo-current');
+    },
+    [],
+  );
+
+  const step = (delta: 1 | -1) => setIndex(stepHit(current, hits.length, delta));
+
+  return (
+    <div className="quillo-find-bar" ref={bar} role="search">
+      <input
+        ref={field}
+        className="quillo-find-field"
+        placeholder="搜索差异"
+        aria-label="搜索差异"
+        value={query}
+        onChange={(event) => {
+          setQuery(event.target.value);
+          setIndex(0);
+        }}
+        onKeyDown={(event) => {
+          if (event.key === 'Escape') {
+            event.preventDefault();
+            onClose();
+          } else if (event.key === 'Enter' && !event.nativeEvent.isComposing) {
+            event.preventDefault();
+            step(event.shiftKey ? -1 : 1);
+          }
+        }}
+      />
+      <span className="quillo-find-count">{findPosition(current, hits.length)}</span>
+      <button type="button" aria-label="上一项匹配" disabled={hits.length === 0} onClick={() => step(-1)}>
+        ↑
+      </button>
+      <button type="button" aria-label="下一项匹配" disabled={hits.length === 0} onClick={() => step(1)}>
+        ↓
+      </button>
+      <button type="button" aria-label="关闭搜索" onClick={onClose}>
+        ×
+      </button>
+      {overlay.rects.map((rect, i) => (
+        <span key={`h${i}`} className="quillo-find-overlay" style={boxStyle(rect)} />
+      ))}
+      {overlay.current.map((rect, i) => (
+        <span key={`c${i}`} className="quillo-find-overlay is-current" style={boxStyle(rect)} />
+      ))}
+    </div>
+  );
+}
+
+const boxStyle = (rect: DOMRect) => ({
+  position: 'fixed' as const,
+  left: rect.left,
+  top: rect.top,
+  width: rect.width,
+  height: rect.height,
+});
+
+// Brings the hit into its pane (nearest edge), then clear of the bar when the bar covers it.
+function reveal(range: Range, bar: HTMLElement | null): void {
+  const host = range.startContainer.parentElement;
+  const pane = host?.closest<HTMLElement>('.quillo-pane');
+  if (!host || !pane) return;
+  scrollNearest(pane, host);
+  const hit = range.getBoundingClientRect();
+  const cover = bar?.getBoundingClientRect();
+  if (cover && hit.top < cover.bottom + BAR_CLEARANCE && hit.bottom > cover.top)
+    pane.scrollTop -= cover.bottom + BAR_CLEARANCE - hit.top;
+}

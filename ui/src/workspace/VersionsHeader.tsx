@@ -1,0 +1,190 @@
+// The row above the results: in the overview the base and one button per other version with
+// its change count; otherwise the left and right pickers, the swap button and, with more than
+// two versions, the letter buttons that choose the right version.
+import { invoke } from '../bridge';
+import { SwapIcon } from '../components/icons';
+import { MiddleTruncate } from '../components/MiddleTruncate';
+import { letterAt } from '../intake/letters';
+import type { Version } from '../intake/types';
+import { useState } from 'react';
+import { activeFamily, baseVer, leftVer, rightVer, type Comparison } from './comparison';
+import type { Overview } from './engineTypes';
+import { tooltipOf, VersionPicker } from './VersionPicker';
+
+export interface HeaderActions {
+  selectSide: (side: 'L' | 'R', id: string) => void;
+  swap: () => void;
+  selectBase: (id: string) => void;
+  jumpToVersion: (id: string) => void;
+  setOnlyChanged: (on: boolean) => void;
+}
+
+export function OverviewHeader({
+  c,
+  overview,
+  actions,
+}: {
+  c: Comparison;
+  overview: Overview;
+  actions: HeaderActions;
+}) {
+  const ids = c.versions.map((v) => v.id);
+  const base = baseVer(c)!;
+  const baseLetter = letterAt(ids.indexOf(base.id));
+  return (
+    <div className="quillo-versions-header is-overview">
+      <VersionPicker label="基准" versions={c.versions} selectedId={base.id} onChoose={actions.selectBase} />
+      <div className="quillo-ov-versions">
+        {overview.otherIds.map((id, i) => {
+          const version = c.versions.find((v) => v.id === id);
+          if (!version) return null;
+          const letter = letterAt(ids.indexOf(id));
+          return (
+            <button
+              key={id}
+              type="button"
+              className={`quillo-ov-version${i === 0 ? ' is-first' : ''}`}
+              title={`进入 ${baseLetter} ↔ ${letter} 并排对照`}
+              onClick={() => actions.jumpToVersion(id)}
+            >
+              <span className="quillo-badge">{letter}</span>
+              <MiddleTruncate className="quillo-ov-version-name" text={version.name} />
+              <span className="quillo-ov-count">{`${overview.perVersionChangeCount[id] ?? 0} 处`}</span>
+            </button>
+          );
+        })}
+      </div>
+      <label className="quillo-switch">
+        <input
+          type="checkbox"
+          role="switch"
+          checked={c.onlyChanged}
+          onChange={(event) => actions.setOnlyChanged(event.target.checked)}
+        />
+        只看改动行
+      </label>
+    </div>
+  );
+}
+
+export function PairHeader({
+  c,
+  oneRow,
+  actions,
+}: {
+  c: Comparison;
+  oneRow: boolean;
+  actions: HeaderActions;
+}) {
+  const left = leftVer(c)!;
+  const right = rightVer(c)!;
+  const swap = (
+    <button
+      type="button"
+      className="quillo-swap"
+      aria-label="交换左右版本"
+      title="交换左右版本"
+      onClick={actions.swap}
+    >
+      <SwapIcon />
+    </button>
+  );
+  const leftSide = (
+    <>
+      <VersionPicker
+        label="左侧"
+        versions={c.versions}
+        selectedId={left.id}
+        otherId={right.id}
+        onChoose={(id) => actions.selectSide('L', id)}
+      />
+      <SourceFile c={c} version={left} />
+    </>
+  );
+  const rightSide = (
+    <>
+      <VersionPicker
+        label="右侧"
+        versions={c.versions}
+        selectedId={right.id}
+        otherId={left.id}
+        accent
+        onChoose={(id) => actions.selectSide('R', id)}
+      />
+      <SourceFile c={c} version={right} />
+      {c.versions.length > 2 && <LetterButtons c={c} leftId={left.id} rightId={right.id} actions={actions} />}
+    </>
+  );
+  if (oneRow)
+    return (
+      <div className="quillo-versions-header is-one-row">
+        {leftSide}
+        {swap}
+        {rightSide}
+      </div>
+    );
+  return (
+    <div className="quillo-versions-header is-halves">
+      <div className="quillo-half">{leftSide}</div>
+      {swap}
+      <div className="quillo-half">{rightSide}</div>
+    </div>
+  );
+}
+
+function LetterButtons({
+  c,
+  leftId,
+  rightId,
+  actions,
+}: {
+  c: Comparison;
+  leftId: string;
+  rightId: string;
+  actions: HeaderActions;
+}) {
+  return (
+    <div className="quillo-letters" role="group" aria-label="对照">
+      <span className="quillo-header-label">对照</span>
+      {c.versions.map((v, i) =>
+        v.id === leftId ? null : (
+          <button
+            key={v.id}
+            type="button"
+            className="quillo-letter-button"
+            aria-pressed={v.id === rightId}
+            aria-label={`切换到版本 ${letterAt(i)}`}
+            title={tooltipOf(v)}
+            onClick={() => actions.selectSide('R', v.id)}
+          >
+            {letterAt(i)}
+          </button>
+        ),
+      )}
+    </div>
+  );
+}
+
+// For documents and tables each side offers its source file for a look in the system viewer.
+function SourceFile({ c, version }: { c: Comparison; version: Version }) {
+  const [error, setError] = useState('');
+  const family = activeFamily(c);
+  if (!['pdf', 'presentation', 'word', 'table'].includes(family) || !version.path) return null;
+  const path = version.path;
+  return (
+    <span className="quillo-source-file">
+      <button
+        type="button"
+        className="quillo-link-button"
+        title={`快速查看原件 · ${path}`}
+        onClick={() => {
+          setError('');
+          invoke('preview_original', { path }).catch((e: unknown) => setError(String(e)));
+        }}
+      >
+        快速查看原件
+      </button>
+      {error && <span className="quillo-source-error">{error}</span>}
+    </span>
+  );
+}
