@@ -3,7 +3,9 @@ import { appVersion, invoke, listen, runsInDesktopApp } from '../bridge';
 import { TipProvider } from '../components/Tip';
 import { hostCore } from '../intake/core';
 import type { Target } from '../intake/types';
-import { ComparePlaceholder } from '../workspace/ComparePlaceholder';
+import { CompareScreen } from '../workspace/CompareScreen';
+import { hostEngine } from '../workspace/engine';
+import { Workspace } from '../workspace/workspace';
 import { FolderScreen } from './FolderScreen';
 import { HomeScreen } from './home/HomeScreen';
 import { HomeSidebar } from './home/HomeSidebar';
@@ -23,6 +25,17 @@ import './app.css';
 // import error dialog, wired to the window model and its import controller.
 export function App() {
   const [model] = useState(() => new WindowModel(hostCore, windowPickers()));
+  const [workspace] = useState(
+    () =>
+      new Workspace(
+        {
+          comparison: () => model.getState().comparison,
+          setComparison: model.setComparison,
+          showToast: model.showToast,
+        },
+        hostEngine,
+      ),
+  );
   const win = useStore(model);
   const imports = useStore(model.imports);
   const width = useWindowWidth();
@@ -52,8 +65,7 @@ export function App() {
           invoke('open_new_compare_window').catch(() => model.showToast('新建窗口失败'));
         },
         openFiles: () => void model.imports.openFiles('next'),
-        // The change stepper belongs to the workspace views.
-        stepChange: () => undefined,
+        stepChange: workspace.stepChange,
       });
     const onPaste = (event: ClipboardEvent) => {
       if (model.dialogOpen()) return;
@@ -70,7 +82,7 @@ export function App() {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('paste', onPaste);
     };
-  }, [model, openSettings]);
+  }, [model, workspace, openSettings]);
 
   const texts = statusTexts(win.screen, imports, win.comparison);
   const canAppend = win.screen === 'compare' && (win.comparison?.versions.length ?? 0) < 5;
@@ -97,7 +109,9 @@ export function App() {
             />
           )}
           {win.screen === 'folder' && <FolderScreen pair={win.folderPair} />}
-          {win.screen === 'compare' && win.comparison && <ComparePlaceholder comparison={win.comparison} />}
+          {win.screen === 'compare' && win.comparison && (
+            <CompareScreen workspace={workspace} comparison={win.comparison} dialogOpen={model.dialogOpen} />
+          )}
           {win.sidebarShown && win.screen !== 'compare' && win.screen !== 'folder' && (
             <HomeSidebar version={version} />
           )}

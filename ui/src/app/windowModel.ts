@@ -77,6 +77,9 @@ export class WindowModel implements ControllerHost {
     this.apply(appendToComparison(current, versions, refusal), this.state.fromFolder);
   };
 
+  // The compare screen's operations replace the running comparison.
+  setComparison = (next: Comparison): void => this.update({ comparison: next });
+
   openFolderPair = (pair: [FolderSource, FolderSource]): void => {
     this.update({ screen: 'folder', folderPair: pair, fromFolder: false });
   };
