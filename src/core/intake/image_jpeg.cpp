@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include "core/intake/image_codecs.h"
 
@@ -67,6 +68,9 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
   return 1;
 }
 
+// Room for "jpeg: " and the longest message libjpeg formats.
+constexpr std::size_t kReasonSize = JMSG_LENGTH_MAX + 8;
+
 struct Decoded {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -75,7 +79,7 @@ struct Decoded {
 
 // Fills `pixels` with RGBA rows; answers false with `reason` set on any failure.
 bool decodeInto(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& pixels,
-                std::vector<std::uint8_t>& row, Decoded& info, char* reason) {
+                std::vector<std::uint8_t>& row, Decoded& info, char (&reason)[kReasonSize]) {
   jpeg_decompress_struct cinfo;
   ErrorManager errors;
   cinfo.err = jpeg_std_error(&errors.base);
@@ -83,7 +87,7 @@ bool decodeInto(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& 
   errors.base.emit_message = onMessage;
   errors.message[0] = '\0';
   if (setjmp(errors.jump)) {
-    std::snprintf(reason, JMSG_LENGTH_MAX, "jpeg: %s", errors.message);
+    std::snprintf(reason, kReasonSize, "jpeg: %s", errors.message);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -92,7 +96,7 @@ bool decodeInto(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& 
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
-    std::snprintf(reason, JMSG_LENGTH_MAX, "jpeg: picture too large");
+    std::snprintf(reason, kReasonSize, "jpeg: picture too large");
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -107,8 +111,14 @@ bool decodeInto(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& 
   jpeg_start_decompress(&cinfo);
   info.width = cinfo.output_width;
   info.height = cinfo.output_height;
-  pixels.resize(std::size_t{info.width} * info.height * 4);
-  row.resize(std::size_t{info.width} * 4);
+  try {
+    pixels.resize(std::size_t{info.width} * info.height * 4);
+    row.resize(std::size_t{info.width} * 4);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(reason, kReasonSize, "jpeg: out of memory");
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   // Adobe writes CMYK inverted (0 = full ink); others store it plainly.
   const bool inverted = cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -183,7 +193,7 @@ Result<Bitmap> decodeJpeg(std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> pixels;
   std::vector<std::uint8_t> row;
   Decoded info;
-  char reason[JMSG_LENGTH_MAX + 8] = {};
+  char reason[kReasonSize] = {};
   if (!decodeInto(bytes, pixels, row, info, reason)) return fail(reason);
   return orient(Bitmap{info.width, info.height, std::move(pixels)}, info.orientation);
 }

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <new>
 
 #include "core/intake/image_codecs.h"
 
@@ -20,7 +21,12 @@ Result<Bitmap> decodePng(std::span<const std::uint8_t> bytes) {
   }
   image.format = PNG_FORMAT_RGBA;
   Bitmap out{image.width, image.height, {}};
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
+  try {
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+  } catch (const std::bad_alloc&) {
+    png_image_free(&image);
+    return fail("png: out of memory");
+  }
   if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
     std::string reason = std::string("png: ") + image.message;
     png_image_free(&image);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -426,9 +427,14 @@ std::string wordFailureMessage(std::string_view name) {
 }
 
 Result<WordBody> readWordBody(std::span<const std::uint8_t> bytes, std::string_view name) {
-  auto body = convert(bytes);
-  if (!body) return fail(wordFailureMessage(name));
-  return body;
+  // Running out of memory on a huge but legal package is a failure to read it like any other.
+  try {
+    auto body = convert(bytes);
+    if (!body) return fail(wordFailureMessage(name));
+    return body;
+  } catch (const std::bad_alloc&) {
+    return fail(wordFailureMessage(name));
+  }
 }
 
 }  // namespace quillo::intake
