@@ -136,7 +136,9 @@ TEST(WordBody, ReadsTheCorpus) {
     ASSERT_TRUE(body.ok()) << body.error();
     const std::string all = joined(*body);
     EXPECT_NE(all.find(c.present), std::string::npos);
-    if (*c.absent) EXPECT_EQ(all.find(c.absent), std::string::npos);
+    if (*c.absent) {
+      EXPECT_EQ(all.find(c.absent), std::string::npos);
+    }
     if (c.headingLevel) {
       bool found = false;
       for (const auto& [line, level] : body->headings) found |= level == c.headingLevel;
