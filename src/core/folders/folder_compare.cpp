@@ -5,6 +5,7 @@
 #include "core/folders/inventory.h"
 #include "core/folders/link_target.h"
 #include "core/folders/relative_path.h"
+#include "core/util/check.h"
 
 namespace quillo::folders {
 
@@ -48,6 +49,8 @@ Result<EntryStatus> decide(Sides& sides, const std::string& path, const Item& l,
 Result<Unit> appendEntry(std::vector<FolderEntry>& out, const std::string& path, EntryStatus status,
                          const Item* l, const Item* r) {
   if (!isValidUtf8(path)) return folderError("文件名无法转换为 UTF-8");
+  // Every listed path exists on at least one side.
+  QUILLO_CHECK(l != nullptr || r != nullptr);
   const Item& decisive = r != nullptr ? *r : *l;
   out.push_back(
       {path, status, decisive.kind == ItemKind::Directory,
