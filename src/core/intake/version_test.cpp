@@ -265,8 +265,9 @@ TEST(Version, EveryCorpusFileReadsOrIsRefusedByName) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     auto version = readVersionFile(FileObject{name, "", fileBytes(entry.path())});
-    if (!version)
+    if (!version) {
       EXPECT_NE(version.error().find("「" + name + "」"), std::string::npos) << version.error();
+    }
   }
 }
 
