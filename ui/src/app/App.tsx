@@ -9,6 +9,7 @@ import { Workspace } from '../workspace/workspace';
 import { FolderScreen } from './FolderScreen';
 import { HomeScreen } from './home/HomeScreen';
 import { HomeSidebar } from './home/HomeSidebar';
+import { windowRecent } from '../recent/windowRecent';
 import { listenHostDrops } from './hostDrops';
 import { ImportErrorDialog } from './ImportErrorDialog';
 import { windowPickers } from './pickers';
@@ -36,6 +37,13 @@ export function App() {
         hostEngine,
       ),
   );
+  const [folderHost] = useState(() => ({
+    folderShowing: () => model.view() === 'folder',
+    startCompareWith: model.startCompareWith,
+    showError: model.showError,
+  }));
+  const [recent] = useState(() => windowRecent(model, hostCore));
+  useEffect(() => recent.watch(), [recent]);
   const win = useStore(model);
   const imports = useStore(model.imports);
   const width = useWindowWidth();
@@ -106,9 +114,18 @@ export function App() {
               state={imports}
               dropTarget={dropTarget}
               acceptDomDrops={!runsInDesktopApp()}
+              recent={recent}
             />
           )}
-          {win.screen === 'folder' && <FolderScreen pair={win.folderPair} />}
+          {win.folderPair && (win.screen === 'folder' || (win.screen === 'compare' && win.fromFolder)) && (
+            <FolderScreen
+              key={win.folderPair.map((folder) => folder.path ?? folder.name).join('\n')}
+              pair={win.folderPair}
+              host={folderHost}
+              hidden={win.screen !== 'folder'}
+              sidebarShown={win.sidebarShown}
+            />
+          )}
           {win.screen === 'compare' && win.comparison && (
             <CompareScreen workspace={workspace} comparison={win.comparison} dialogOpen={model.dialogOpen} />
           )}
