@@ -1,6 +1,7 @@
 // The window's own state and its moves between the screens: which screen shows, the running
 // comparison, the folder pair, the sidebar, the import error and the toast. It is the world
 // the import controller works in (ControllerHost); React only draws it.
+import { runsInDesktopApp } from '../bridge';
 import type { IntakeCore } from '../intake/core';
 import { ImportController, type ControllerHost, type Pickers, type Screen } from '../intake/controller';
 import { messageOf } from '../intake/messages';
@@ -11,6 +12,7 @@ import {
   startComparison,
   type Comparison,
   type GroupChange,
+  type StartRequest,
 } from '../workspace/comparison';
 
 export interface WindowState {
@@ -46,7 +48,7 @@ export class WindowModel implements ControllerHost {
     private readonly core: IntakeCore,
     pickers: Pickers,
   ) {
-    this.imports = new ImportController(core, this, pickers);
+    this.imports = new ImportController(core, this, pickers, runsInDesktopApp);
   }
 
   getState = (): WindowState => this.state;
@@ -62,10 +64,10 @@ export class WindowModel implements ControllerHost {
   comparisonVersions = (): readonly Version[] => this.state.comparison?.versions ?? [];
 
   // Starts (or shows again) a comparison; a refused family is a toast and changes nothing.
-  startCompareWith = async (versions: Version[]): Promise<void> => {
+  startCompareWith = async (versions: Version[], request?: StartRequest): Promise<void> => {
     if (versions.length < 2) return;
     const refusal = await this.familyRefusal(versions);
-    const change = startComparison(this.state.comparison, versions, refusal);
+    const change = startComparison(this.state.comparison, versions, refusal, request);
     this.apply(change, this.state.screen === 'folder');
   };
 

@@ -13,6 +13,9 @@ import { letterAt } from './letters';
 import { MSG, messageOf } from './messages';
 import { releaseItems, stageAndRead } from './stageAndRead';
 import { checkStage, fileItems, placeItems, removeSlot, swapAB, targetIndex } from './staging';
+import { reopenEntry } from '../recent/reopen';
+import type { RecentEntry } from '../recent/entry';
+import type { StartRequest } from '../workspace/comparison';
 import {
   EMPTY_STAGE,
   type Candidate,
@@ -39,7 +42,7 @@ export interface ControllerHost {
   view(): Screen;
   dialogOpen(): boolean;
   comparisonVersions(): readonly Version[];
-  startCompareWith(versions: Version[]): void;
+  startCompareWith(versions: Version[], request?: StartRequest): unknown;
   appendVersions(versions: Version[]): void;
   openFolderPair(pair: [FolderSource, FolderSource]): void;
   leaveFolderView(): void;
@@ -62,9 +65,16 @@ interface Batch {
   tail: Promise<void>;
   pending: number;
   awaitingDismissal: boolean;
+  // A recent entry is being reopened: imports started meanwhile are ignored.
+  reopening: boolean;
 }
 
-const newBatch = (): Batch => ({ tail: Promise.resolve(), pending: 0, awaitingDismissal: false });
+const newBatch = (): Batch => ({
+  tail: Promise.resolve(),
+  pending: 0,
+  awaitingDismissal: false,
+  reopening: false,
+});
 
 export class ImportController {
   private state: ImportState = { stage: EMPTY_STAGE, busy: false, ocrProgress: null, error: null };
@@ -77,6 +87,7 @@ export class ImportController {
     private readonly core: IntakeCore,
     private readonly host: ControllerHost,
     private readonly pickers: Pickers,
+    private readonly desktop: () => boolean = () => true,
   ) {}
 
   getState = (): ImportState => this.state;
@@ -170,8 +181,39 @@ export class ImportController {
     return Promise.resolve();
   }
 
+  // Reads a recent entry's paths again and starts its comparison, alone in the batch; a
+  // failure goes to the import error dialog and changes nothing else.
+  async reopen(entry: RecentEntry): Promise<void> {
+    const batch = this.batch;
+    if (this.state.busy || batch.pending > 0) return;
+    batch.reopening = true;
+    batch.pending += 1;
+    this.update({ busy: true });
+    try {
+      await reopenEntry(entry, {
+        core: this.core,
+        desktop: this.desktop(),
+        progress: (text) => {
+          if (this.batch === batch) this.update({ ocrProgress: text });
+        },
+        startCompareWith: (versions, request) => this.host.startCompareWith(versions, request),
+        openFolderPair: (pair) => this.host.openFolderPair(pair),
+        clearStage: () => this.setStage(EMPTY_STAGE),
+      });
+    } catch (error) {
+      if (this.batch === batch) this.host.showError(messageOf(error));
+    } finally {
+      batch.reopening = false;
+      if (this.batch === batch) {
+        batch.pending = 0;
+        this.update({ busy: false, ocrProgress: null });
+      }
+    }
+  }
+
   private startImport(target: Target, producer: () => Promise<Candidate[]>): Promise<void> {
     const batch = this.batch;
+    if (batch.reopening) return Promise.resolve();
     const append = this.host.view() === 'compare';
     batch.pending += 1;
     this.update({ busy: true });
