@@ -9,6 +9,7 @@ import { Workspace } from '../workspace/workspace';
 import { FolderScreen } from './FolderScreen';
 import { HomeScreen } from './home/HomeScreen';
 import { HomeSidebar } from './home/HomeSidebar';
+import { windowRecent } from '../recent/windowRecent';
 import { listenHostDrops } from './hostDrops';
 import { ImportErrorDialog } from './ImportErrorDialog';
 import { windowPickers } from './pickers';
@@ -41,6 +42,8 @@ export function App() {
     startCompareWith: model.startCompareWith,
     showError: model.showError,
   }));
+  const [recent] = useState(() => windowRecent(model, hostCore));
+  useEffect(() => recent.watch(), [recent]);
   const win = useStore(model);
   const imports = useStore(model.imports);
   const width = useWindowWidth();
@@ -111,6 +114,7 @@ export function App() {
               state={imports}
               dropTarget={dropTarget}
               acceptDomDrops={!runsInDesktopApp()}
+              recent={recent}
             />
           )}
           {win.folderPair && (win.screen === 'folder' || (win.screen === 'compare' && win.fromFolder)) && (

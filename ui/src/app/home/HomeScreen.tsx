@@ -1,6 +1,10 @@
 import { SwapIcon } from '../../components/icons';
 import type { ImportController, ImportState } from '../../intake/controller';
 import type { Target } from '../../intake/types';
+import type { WindowRecent } from '../../recent/windowRecent';
+import { useStore } from '../useStore';
+import { RecentList } from './RecentList';
+import { SampleList } from './SampleList';
 import { SlotCard } from './SlotCard';
 
 interface Props {
@@ -9,10 +13,12 @@ interface Props {
   dropTarget: Target | null;
   // Without the host, file objects dropped on the page or a slot.
   acceptDomDrops: boolean;
+  recent: WindowRecent;
 }
 
-export function HomeScreen({ imports, state, dropTarget, acceptDomDrops }: Props) {
+export function HomeScreen({ imports, state, dropTarget, acceptDomDrops, recent }: Props) {
   const { stage, busy, error } = state;
+  const recentEntries = useStore(recent.store);
   const highlighted = (index: number) =>
     dropTarget !== null && dropTarget === (index === 0 ? 'a' : index === 1 ? 'b' : index);
   const domDrop = (target: Target) =>
@@ -96,6 +102,15 @@ export function HomeScreen({ imports, state, dropTarget, acceptDomDrops }: Props
           </button>
         )}
       </div>
+      <RecentList
+        entries={recentEntries}
+        desktop={!acceptDomDrops}
+        busy={busy}
+        onReopen={(entry) => void imports.reopen(entry)}
+        onRemove={(id) => void recent.store.remove(id)}
+        onClear={() => void recent.store.clear()}
+      />
+      <SampleList busy={busy} onOpen={(preset) => void recent.openSample(preset)} />
     </main>
   );
 }
