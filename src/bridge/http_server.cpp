@@ -132,7 +132,7 @@ struct Server {
     if (request.path.rfind(invokePrefix, 0) == 0) {
       std::promise<dispatch::Reply> promise;
       auto answer = promise.get_future();
-      dispatcher->call(request.path.substr(invokePrefix.size()), args,
+      dispatcher->call(request.path.substr(invokePrefix.size()), std::move(args),
                        [&promise](dispatch::Reply reply) { promise.set_value(std::move(reply)); });
       return replyToResponse(answer.get());
     }

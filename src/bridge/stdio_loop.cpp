@@ -35,11 +35,12 @@ class StdioExecutor final : public dispatch::Executor {
 
 int runStdioLoop(std::istream& in, std::ostream& out) {
   std::mutex outLock;
-  auto writeLine = [&](const Json& line) {
+  auto writeText = [&](const std::string& line) {
     std::lock_guard lock(outLock);
-    out << dumpCompact(line) << '\n';
+    out << line << '\n';
     out.flush();
   };
+  auto writeLine = [&](const Json& line) { writeText(dumpCompact(line)); };
 
   auto services = makeBridgeServices([&](const std::string& name, const Json& payload) {
     writeLine(Json{{"event", name}, {"payload", payload}});
@@ -61,15 +62,21 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
       writeLine(Json{{"id", id}, {"error", "请求缺少 cmd"}});
       continue;
     }
-    const Json args = request.contains("args") ? request.at("args") : Json::object();
-    dispatcher.call(request.at("cmd").get<std::string>(), args,
-                    [id, &writeLine](dispatch::Reply reply) {
-                      if (reply) {
-                        writeLine(Json{{"id", id}, {"ok", replyValueToJson(reply.value())}});
-                      } else {
-                        writeLine(Json{{"id", id}, {"error", reply.error()}});
-                      }
-                    });
+    Json args = request.contains("args") ? std::move(request.at("args")) : Json::object();
+    dispatcher.call(
+        request.at("cmd").get<std::string>(), std::move(args),
+        [id, &writeText](dispatch::Reply reply) {
+          // Large answers are serialised once, straight into the line.
+          const std::string idText = dumpCompact(id);
+          if (!reply) {
+            writeText("{\"id\":" + idText + ",\"error\":" + dumpCompact(Json(reply.error())) + "}");
+          } else if (const auto* json = std::get_if<Json>(&reply.value())) {
+            writeText("{\"id\":" + idText + ",\"ok\":" + dumpCompact(*json) + "}");
+          } else {
+            writeText("{\"id\":" + idText +
+                      ",\"ok\":" + dumpCompact(replyValueToJson(reply.value())) + "}");
+          }
+        });
   }
   // Queued worker jobs use the dispatcher's rows and the output lock: let them answer first.
   pool.finish();

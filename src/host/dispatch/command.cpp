@@ -180,8 +180,7 @@ Reply Dispatcher::callNow(const std::string& name, const Json& args) {
   return runGuarded(*command, args);
 }
 
-void Dispatcher::call(const std::string& name, const Json& args,
-                      std::function<void(Reply)> answer) {
+void Dispatcher::call(const std::string& name, Json args, std::function<void(Reply)> answer) {
   const Command* command = table_.find(name);
   if (command == nullptr) {
     answer(fail("Command " + name + " not found"));
@@ -195,10 +194,12 @@ void Dispatcher::call(const std::string& name, const Json& args,
     answer(runGuarded(*command, args));
     return;
   }
-  // Worker: the job owns copies of everything it touches.
+  // Worker: the job owns everything it touches (the arguments are moved, not copied).
   auto shared = std::make_shared<std::function<void(Reply)>>(std::move(answer));
-  executor_.runOnWorker([this, command, args, shared]() {
-    auto reply = std::make_shared<Reply>(runGuarded(*command, args));
+  auto ownedArgs = std::make_shared<Json>(std::move(args));
+  executor_.runOnWorker([this, command, ownedArgs, shared]() mutable {
+    auto reply = std::make_shared<Reply>(runGuarded(*command, *ownedArgs));
+    ownedArgs.reset();
     executor_.runOnMain([shared, reply]() { (*shared)(std::move(*reply)); });
   });
 }

@@ -100,7 +100,9 @@ class Dispatcher {
 
   // Answers through `answer` exactly once: at once for inline commands and refused calls,
   // on the main side (`Executor::runOnMain`) when a worker command finishes.
-  void call(const std::string& name, const Json& args, std::function<void(Reply)> answer);
+  // `args` is taken by value: transports move their parsed request in, and a worker job keeps
+  // it without another copy.
+  void call(const std::string& name, Json args, std::function<void(Reply)> answer);
 
   // Runs the command on the calling thread whatever its `runs`; for tests and the CLI.
   Reply callNow(const std::string& name, const Json& args);

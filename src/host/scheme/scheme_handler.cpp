@@ -184,16 +184,17 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
   const std::string invokePrefix = "/invoke/";
   const std::string hostPrefix = "/host/";
   if (path.rfind(invokePrefix, 0) == 0) {
-    app.dispatcher().call(path.substr(invokePrefix.size()), args, [pending](dispatch::Reply reply) {
-      if (!reply) {
-        pending->error(400, reply.error());
-      } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
-        pending->respond(200, bytes->contentType,
-                         std::string(bytes->data.begin(), bytes->data.end()));
-      } else {
-        pending->json(std::get<Json>(reply.value()));
-      }
-    });
+    app.dispatcher().call(
+        path.substr(invokePrefix.size()), std::move(args), [pending](dispatch::Reply reply) {
+          if (!reply) {
+            pending->error(400, reply.error());
+          } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
+            pending->respond(200, bytes->contentType,
+                             std::string(bytes->data.begin(), bytes->data.end()));
+          } else {
+            pending->json(std::get<Json>(reply.value()));
+          }
+        });
   } else if (path.rfind(hostPrefix, 0) == 0) {
     hostFacility(app, path.substr(hostPrefix.size()), args, pending);
   } else {
