@@ -4,63 +4,49 @@
 // nothing, removals and clearing reach the other window, and the built-in samples open
 // without being recorded, the sample pair with its eight changes.
 //   node recent_windows.mjs <quillo-bridge> <artifact dir>
-import { spawn } from "node:child_process";
-import {
-  mkdtempSync,
-  writeFileSync,
-  mkdirSync,
-  rmSync,
-  readFileSync,
-} from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync, mkdirSync, rmSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
-const repo = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const KEY = "quillo.recent.v1";
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const KEY = 'quillo.recent.v1';
 
 // The sample texts exactly as the UI defines them, compiled from its source.
 async function sampleTexts() {
-  const ts = createRequire(join(repo, "ui", "package.json"))("typescript");
-  const source = readFileSync(
-    join(repo, "ui", "src", "recent", "sampleTexts.ts"),
-    "utf8",
-  );
+  const ts = createRequire(join(repo, 'ui', 'package.json'))('typescript');
+  const source = readFileSync(join(repo, 'ui', 'src', 'recent', 'sampleTexts.ts'), 'utf8');
   const { outputText } = ts.transpileModule(source, {
     compilerOptions: {
       module: ts.ModuleKind.ESNext,
       target: ts.ScriptTarget.ES2022,
     },
   });
-  return import(
-    `data:text/javascript;base64,${Buffer.from(outputText).toString("base64")}`
-  );
+  return import(`data:text/javascript;base64,${Buffer.from(outputText).toString('base64')}`);
 }
 
 function startBridge() {
-  const child = spawn(bridgePath, ["--http"], {
-    stdio: ["ignore", "pipe", "inherit"],
+  const child = spawn(bridgePath, ['--http'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
   });
   return new Promise((resolve, reject) => {
-    let buffered = "";
-    child.stdout.on("data", (chunk) => {
+    let buffered = '';
+    child.stdout.on('data', (chunk) => {
       buffered += chunk;
-      const newline = buffered.indexOf("\n");
-      if (newline >= 0)
-        resolve({ child, url: buffered.slice(0, newline).trim() });
+      const newline = buffered.indexOf('\n');
+      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
     });
-    child.on("exit", (code) =>
-      reject(new Error(`quillo-bridge exited with ${code}`)),
-    );
+    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
   });
 }
 
-const work = mkdtempSync(join(tmpdir(), "quillo-recent-"));
+const work = mkdtempSync(join(tmpdir(), 'quillo-recent-'));
 const file = (name) => {
   writeFileSync(join(work, name), `第一行 ${name}\nsecond ${name}\n`);
   return join(work, name);
@@ -68,13 +54,13 @@ const file = (name) => {
 
 const { child, url } = await startBridge();
 const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
+  executablePath: '/usr/bin/chromium',
   args: [
-    "--no-sandbox",
-    "--disable-gpu",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-sync",
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-sync',
   ],
 });
 const context = await browser.newContext({
@@ -84,18 +70,16 @@ const errors = [];
 
 async function openWindow() {
   const page = await context.newPage();
-  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url);
-  await page
-    .getByRole("heading", { name: "放入版本开始比较" })
-    .waitFor({ timeout: 15000 });
+  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
   return page;
 }
 
 async function hostDrop(page, paths) {
   await page.evaluate(
     (paths) =>
-      window.__quilloHostEvent("quillo://drag-drop", {
+      window.__quilloHostEvent('quillo://drag-drop', {
         paths,
         position: { x: 5, y: 200 },
         scaleFactor: 1,
@@ -106,69 +90,47 @@ async function hostDrop(page, paths) {
 }
 
 async function newComparison(page) {
-  await page.keyboard.press("Control+n");
+  await page.keyboard.press('Control+n');
   await page.locator('[data-screen="home"]').waitFor({ timeout: 5000 });
 }
 
-const stored = (page) =>
-  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "[]"), KEY);
+const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? '[]'), KEY);
 const rowTitles = (page) =>
-  page
-    .locator(".quillo-recent-title")
-    .evaluateAll((els) => els.map((e) => e.title));
+  page.locator('.quillo-recent-title').evaluateAll((els) => els.map((e) => e.title));
 
 async function waitForRows(page, count) {
-  await page.waitForFunction(
-    (n) => document.querySelectorAll(".quillo-recent-row").length === n,
-    count,
-    {
-      timeout: 10000,
-    },
-  );
+  await page.waitForFunction((n) => document.querySelectorAll('.quillo-recent-row').length === n, count, {
+    timeout: 10000,
+  });
 }
 
 const windowOne = await openWindow();
 const windowTwo = await openWindow();
 
 const scenarios = {
-  async "a comparison recorded in one window appears in the other"() {
-    await hostDrop(windowOne, [file("a.txt"), file("b.txt")]);
+  async 'a comparison recorded in one window appears in the other'() {
+    await hostDrop(windowOne, [file('a.txt'), file('b.txt')]);
     await waitForRows(windowTwo, 1);
-    assert.deepEqual(await rowTitles(windowTwo), ["a.txt ⇄ b.txt"]);
+    assert.deepEqual(await rowTitles(windowTwo), ['a.txt ⇄ b.txt']);
     // Served by the bridge the page is not the desktop app, so paths cannot be read again.
-    assert.equal(
-      await windowTwo.locator(".quillo-recent-meta").textContent(),
-      "文本 · 刚刚 · 需重新选择",
-    );
-    assert.equal(
-      await windowTwo
-        .getByRole("button", { name: "删除记录 a.txt ⇄ b.txt" })
-        .count(),
-      1,
-    );
+    assert.equal(await windowTwo.locator('.quillo-recent-meta').textContent(), '文本 · 刚刚 · 需重新选择');
+    assert.equal(await windowTwo.getByRole('button', { name: '删除记录 a.txt ⇄ b.txt' }).count(), 1);
     // A mode change records the same comparison again: still one entry, with the new view.
-    await windowOne.getByRole("radio", { name: "合并校对" }).click();
-    await windowTwo.waitForFunction(
-      (key) => JSON.parse(localStorage.getItem(key))[0].view === "uni",
-      KEY,
-    );
+    await windowOne.getByRole('radio', { name: '合并校对' }).click();
+    await windowTwo.waitForFunction((key) => JSON.parse(localStorage.getItem(key))[0].view === 'uni', KEY);
     const [entry] = await stored(windowTwo);
     assert.deepEqual(entry.selection, { left: 0, right: 1, base: 0 });
     assert.equal((await stored(windowTwo)).length, 1);
     await newComparison(windowOne);
   },
 
-  async "two windows recording at once lose nothing"() {
+  async 'two windows recording at once lose nothing'() {
     const rounds = 4;
     for (let round = 0; round < rounds; round++) {
       await Promise.all(
         [windowOne, windowTwo].map(async (page, w) => {
-          if ((await page.locator('[data-screen="home"]').count()) === 0)
-            await newComparison(page);
-          await hostDrop(page, [
-            file(`r${round}w${w}-x.txt`),
-            file(`r${round}w${w}-y.txt`),
-          ]);
+          if ((await page.locator('[data-screen="home"]').count()) === 0) await newComparison(page);
+          await hostDrop(page, [file(`r${round}w${w}-x.txt`), file(`r${round}w${w}-y.txt`)]);
         }),
       );
     }
@@ -180,87 +142,58 @@ const scenarios = {
     const titles = (await stored(windowOne)).map((e) => e.title);
     assert.equal(new Set(titles).size, expected);
     for (let round = 0; round < rounds; round++)
-      for (const w of [0, 1])
-        assert.ok(
-          titles.includes(`r${round}w${w}-x.txt ⇄ r${round}w${w}-y.txt`),
-        );
+      for (const w of [0, 1]) assert.ok(titles.includes(`r${round}w${w}-x.txt ⇄ r${round}w${w}-y.txt`));
     assert.deepEqual(await rowTitles(windowOne), titles);
     assert.deepEqual(await rowTitles(windowTwo), titles);
   },
 
-  async "removing and clearing reach the other window"() {
+  async 'removing and clearing reach the other window'() {
     const before = await rowTitles(windowOne);
-    await windowTwo
-      .getByRole("button", { name: `删除记录 ${before[0]}` })
-      .click();
+    await windowTwo.getByRole('button', { name: `删除记录 ${before[0]}` }).click();
     await waitForRows(windowOne, before.length - 1);
     assert.deepEqual(await rowTitles(windowOne), before.slice(1));
-    await windowOne.getByRole("button", { name: "清空历史" }).click();
+    await windowOne.getByRole('button', { name: '清空历史' }).click();
     await waitForRows(windowTwo, 0);
-    assert.equal(
-      await windowTwo.getByRole("heading", { name: "最近比较" }).count(),
-      0,
-    );
+    assert.equal(await windowTwo.getByRole('heading', { name: '最近比较' }).count(), 0);
     assert.deepEqual(await stored(windowTwo), []);
   },
 
-  async "the samples open without being recorded, the pair with its eight changes"() {
-    const samples = windowOne.getByRole("region", { name: "示例比较" });
+  async 'the samples open without being recorded, the pair with its eight changes'() {
+    const samples = windowOne.getByRole('region', { name: '示例比较' });
     assert.deepEqual(
-      await samples
-        .locator(".quillo-sample")
-        .evaluateAll((els) => els.map((e) => e.textContent)),
-      [
-        "方案初稿.md 等 4 个版本4 个版本",
-        "方案初稿.md → Claude 改写.md8 处改动",
-      ],
+      await samples.locator('.quillo-sample').evaluateAll((els) => els.map((e) => e.textContent)),
+      ['方案初稿.md 等 4 个版本4 个版本', '方案初稿.md → Claude 改写.md8 处改动'],
     );
-    await samples.getByRole("button", { name: /Claude 改写\.md/ }).click();
-    await windowOne
-      .locator('[data-screen="compare"]')
-      .waitFor({ timeout: 10000 });
-    assert.equal(
-      await windowOne.getByTestId("status-secondary").textContent(),
-      "同组 2 个版本（A → B）",
-    );
+    await samples.getByRole('button', { name: /Claude 改写\.md/ }).click();
+    await windowOne.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    assert.equal(await windowOne.getByTestId('status-secondary').textContent(), '同组 2 个版本（A → B）');
     await windowOne.waitForFunction(() =>
-      /\/ \d+$/.test(
-        document.querySelector(".quillo-stepper-text")?.textContent ?? "",
-      ),
+      /\/ \d+$/.test(document.querySelector('.quillo-stepper-text')?.textContent ?? ''),
     );
-    assert.match(
-      await windowOne.locator(".quillo-stepper-text").textContent(),
-      / \/ 8$/,
-    );
+    assert.match(await windowOne.locator('.quillo-stepper-text').textContent(), / \/ 8$/);
     await windowOne.screenshot({
-      path: join(artifactDir, "recent-sample-pair.png"),
+      path: join(artifactDir, 'recent-sample-pair.png'),
     });
 
     await newComparison(windowOne);
-    await samples.getByRole("button", { name: /等 4 个版本/ }).click();
-    await windowOne
-      .locator('[data-screen="compare"]')
-      .waitFor({ timeout: 10000 });
-    assert.equal(
-      await windowOne.getByTestId("status-secondary").textContent(),
-      "多版本总览 · 基准 A",
-    );
+    await samples.getByRole('button', { name: /等 4 个版本/ }).click();
+    await windowOne.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    assert.equal(await windowOne.getByTestId('status-secondary').textContent(), '多版本总览 · 基准 A');
     // Neither preset was recorded, in this window or the other.
     assert.deepEqual(await stored(windowOne), []);
-    assert.equal(await windowTwo.locator(".quillo-recent-row").count(), 0);
+    assert.equal(await windowTwo.locator('.quillo-recent-row').count(), 0);
 
     // The core's own count for the sample pair, asked through the page's connection.
-    const { FIRST_TEXT, SECOND_TEXT, THIRD_TEXT, FOURTH_TEXT } =
-      await sampleTexts();
+    const { FIRST_TEXT, SECOND_TEXT, THIRD_TEXT, FOURTH_TEXT } = await sampleTexts();
     const ask = (name, args) =>
       windowOne.evaluate(
         async ({ name, args }) => {
-          const token = sessionStorage.getItem("quillo.bridge.token");
+          const token = sessionStorage.getItem('quillo.bridge.token');
           const response = await fetch(`/invoke/${name}`, {
-            method: "POST",
+            method: 'POST',
             headers: {
-              "Content-Type": "application/json",
-              "X-Quillo-Token": token,
+              'Content-Type': 'application/json',
+              'X-Quillo-Token': token,
             },
             body: JSON.stringify(args),
           });
@@ -268,35 +201,28 @@ const scenarios = {
         },
         { name, args },
       );
-    const diff = await ask("align_versions", {
-      left: { id: "sample-v1", lines: FIRST_TEXT },
-      right: { id: "sample-v2", lines: SECOND_TEXT },
+    const diff = await ask('align_versions', {
+      left: { id: 'sample-v1', lines: FIRST_TEXT },
+      right: { id: 'sample-v2', lines: SECOND_TEXT },
       options: { ignoreSpace: false, ignoreCase: false },
     });
     assert.equal(diff.changes.length, 8);
     const texts = [FIRST_TEXT, SECOND_TEXT, THIRD_TEXT, FOURTH_TEXT];
-    const overview = await ask("build_overview", {
+    const overview = await ask('build_overview', {
       versions: texts.map((lines, i) => ({ id: `sample-v${i + 1}`, lines })),
-      baseId: "sample-v1",
+      baseId: 'sample-v1',
     });
     // The overview of all four counts each rewrite's changes against the first text as the
     // pair comparison does.
-    assert.deepEqual(overview.otherIds, [
-      "sample-v2",
-      "sample-v3",
-      "sample-v4",
-    ]);
+    assert.deepEqual(overview.otherIds, ['sample-v2', 'sample-v3', 'sample-v4']);
     for (const [i, lines] of texts.entries()) {
       if (i === 0) continue;
-      const pair = await ask("align_versions", {
-        left: { id: "sample-v1", lines: FIRST_TEXT },
+      const pair = await ask('align_versions', {
+        left: { id: 'sample-v1', lines: FIRST_TEXT },
         right: { id: `sample-v${i + 1}`, lines },
         options: { ignoreSpace: false, ignoreCase: false },
       });
-      assert.equal(
-        overview.perVersionChangeCount[`sample-v${i + 1}`],
-        pair.changes.length,
-      );
+      assert.equal(overview.perVersionChangeCount[`sample-v${i + 1}`], pair.changes.length);
     }
   },
 };
