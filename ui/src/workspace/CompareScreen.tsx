@@ -25,6 +25,7 @@ import { CompareTools } from './CompareTools';
 import { overviewInput, pairInput } from './derived';
 import type { OverviewRow } from './engineTypes';
 import { FindBar } from './FindBar';
+import { FindOpenContext } from './LazyChunks';
 import { MergedView } from './MergedView';
 import { isDocument, type Mode } from './modes';
 import { OverviewTable } from './OverviewTable';
@@ -207,7 +208,7 @@ export function CompareScreen({
         view !== 'overview' && <PairHeader c={c} oneRow={oneRow} actions={header} />
       )}
       <div className="quillo-results" ref={setResults} tabIndex={-1}>
-        {body}
+        <FindOpenContext.Provider value={findOpen && supported}>{body}</FindOpenContext.Provider>
         {findOpen && supported && (
           <FindBar
             results={results}

@@ -3,6 +3,7 @@
 // rectangles where named highlights are missing), stepping with wrap-around.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { findHits, findPosition, stepHit, type Hit } from './findMatch';
+import { REVEAL_EVENT } from './LazyChunks';
 import { scrollNearest } from './scrolling';
 
 interface Props {
@@ -100,7 +101,14 @@ export function FindBar({ results, resetKey, onClose }: Props) {
       const rects = (list: Range[]) => list.flatMap((range) => Array.from(range.getClientRects()));
       setOverlay({ rects: rects(all), current: rects(now ? [now] : []) });
     }
-    return now;
+    // A hit in a part of the view not drawn yet: ask for that part, then paint again.
+    const mirror = now?.startContainer.parentElement?.closest('.quillo-mirror');
+    const chunk = mirror?.parentElement;
+    if (chunk)
+      chunk.dispatchEvent(
+        new CustomEvent(REVEAL_EVENT, { bubbles: true, detail: Number(chunk.dataset.chunk) }),
+      );
+    return mirror ? null : now;
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [items, query, current, hits.length]);
 

@@ -4,6 +4,7 @@
 import { memo, useLayoutEffect, useMemo, useRef } from 'react';
 import type { AlignRow, Overview, PairDiff } from './engineTypes';
 import { chunked, chunkUnchanged, ROW_CHUNK } from './chunks';
+import { chunkOfChange, escapeHtml, LazyChunks } from './LazyChunks';
 import { lineRowsByBase, sameGroupNote } from './sameGroupNote';
 import { headingClass, Segments } from './Segments';
 import { scrollToFraction } from './scrolling';
@@ -20,6 +21,31 @@ export interface MergedProps {
   leftId: string;
   rightId: string;
   onSelect: (changeIdx: number) => void;
+}
+
+// The height of a one-line row (14 px at line height 1.78), for chunks not drawn yet.
+const ROW_HEIGHT = 25;
+
+const joined = (segments: { text: string }[] | undefined, line: string) =>
+  segments ? segments.map((s) => s.text).join('') : line;
+
+// The find items of rows not drawn, in the order the drawn rows would give them.
+function mirrorRows(rows: readonly AlignRow[], p: MergedProps): string {
+  const item = (text: string) => `<span data-find="">${escapeHtml(text)}</span>`;
+  let html = '';
+  for (const row of rows) {
+    if (row.changeIdx === null) {
+      html += item(
+        row.rightIdx !== null ? (p.rightLines[row.rightIdx] ?? '') : (p.leftLines[row.leftIdx ?? 0] ?? ''),
+      );
+      continue;
+    }
+    if (row.leftIdx !== null)
+      html += item(joined(row.kind === 'm' ? row.segsA : undefined, p.leftLines[row.leftIdx] ?? ''));
+    if (row.rightIdx !== null)
+      html += item(joined(row.kind === 'm' ? row.segsB : undefined, p.rightLines[row.rightIdx] ?? ''));
+  }
+  return html;
 }
 
 // Where the current change's first row sits: this far down the pane.
@@ -42,9 +68,13 @@ export function MergedView(props: MergedProps) {
   return (
     <div className="quillo-pane quillo-merged-pane" ref={pane}>
       <div className="quillo-merged">
-        {chunked(rows, ROW_CHUNK).map((chunk) => (
-          <MergedChunk key={chunk.start} {...props} rows={chunk.rows} byBase={byBase} />
-        ))}
+        <LazyChunks
+          chunks={chunked(rows, ROW_CHUNK)}
+          pinned={chunkOfChange(rows, active, ROW_CHUNK)}
+          rowHeight={ROW_HEIGHT}
+          draw={(chunkRows) => <MergedChunk {...props} rows={chunkRows} byBase={byBase} />}
+          mirror={(chunkRows) => mirrorRows(chunkRows, props)}
+        />
       </div>
       <div className="quillo-tail" />
     </div>

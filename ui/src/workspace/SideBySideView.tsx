@@ -4,10 +4,36 @@
 import { memo, useLayoutEffect, useRef } from 'react';
 import type { AlignRow, PairDiff } from './engineTypes';
 import { ROW_CHUNK, chunked, chunkUnchanged } from './chunks';
+import { chunkOfChange, escapeHtml, LazyChunks } from './LazyChunks';
 import { headingClass, Segments } from './Segments';
 import { scrollNearest } from './scrolling';
 
 type SideLetter = 'a' | 'b';
+
+// The height of a one-line row, for chunks not drawn yet.
+const ROW_HEIGHT = 21.6;
+
+const cellText = (row: AlignRow, side: SideLetter, p: SideBySideProps): string | null => {
+  const index = side === 'a' ? row.leftIdx : row.rightIdx;
+  if (index === null) return null;
+  const segments = row.kind === 'm' ? (side === 'a' ? row.segsA : row.segsB) : undefined;
+  return segments
+    ? segments.map((s) => s.text).join('')
+    : ((side === 'a' ? p.leftLines : p.rightLines)[index] ?? '');
+};
+
+// The find items of rows not drawn, in the order their cells would give them.
+function mirrorRows(rows: readonly AlignRow[], sides: string, p: SideBySideProps): string {
+  let html = '';
+  for (const row of rows)
+    for (const side of sides as Iterable<SideLetter>) {
+      const text = cellText(row, side, p);
+      if (text === null) continue;
+      const index = side === 'a' ? row.leftIdx : row.rightIdx;
+      html += `<span data-find="${escapeHtml(`${p.findPrefix ?? ''}${side}${index}`)}">${escapeHtml(text)}</span>`;
+    }
+  return html;
+}
 
 export interface SideBySideProps {
   diff: PairDiff;
@@ -39,6 +65,8 @@ export function SideBySideView(props: SideBySideProps) {
   }, [active, flashNonce, versionsKey, sync, onlyChanges, single, shared]);
 
   const sides: string[] = shared ? [single ?? 'ab'] : ['a', 'b'];
+  const chunks = chunked(rows, ROW_CHUNK);
+  const pinned = chunkOfChange(rows, active, ROW_CHUNK);
   return (
     <div className={`quillo-sbs ${shared ? 'is-shared' : 'is-split'}`}>
       {sides.map((paneSides, i) => (
@@ -49,9 +77,13 @@ export function SideBySideView(props: SideBySideProps) {
             panes.current[i] = element;
           }}
         >
-          {chunked(rows, ROW_CHUNK).map((chunk) => (
-            <RowChunk key={chunk.start} {...props} rows={chunk.rows} sides={paneSides} barSide={i === 0} />
-          ))}
+          <LazyChunks
+            chunks={chunks}
+            pinned={pinned}
+            rowHeight={ROW_HEIGHT}
+            draw={(chunkRows) => <RowChunk {...props} rows={chunkRows} sides={paneSides} barSide={i === 0} />}
+            mirror={(chunkRows) => mirrorRows(chunkRows, paneSides, props)}
+          />
           <div className="quillo-tail" />
         </div>
       ))}
