@@ -21,6 +21,11 @@ std::size_t DocumentCache::release(const std::vector<std::string>& versionIds) {
   return released;
 }
 
+std::size_t DocumentCache::releaseOwner(const std::string& owner) {
+  std::lock_guard lock(mutex_);
+  return std::erase_if(files_, [&owner](const auto& entry) { return entry.second.owner == owner; });
+}
+
 void DocumentCache::clear() {
   std::lock_guard lock(mutex_);
   files_.clear();

@@ -2,7 +2,7 @@
 //
 // The bytes of every version read, kept in the core under the version id so they cross the
 // boundary once: previews, rendering and re-recognition refer to the id. Entries live until
-// released by id (or all at once when their window closes). Safe to use from several threads.
+// released by id, or all of a window's at once when it closes. Safe to use from several threads.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct CachedFile {
   std::string name;
   std::string platformType;  // empty for files read by path
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::string owner;  // label of the window that read it; empty when no window asked
 };
 
 class DocumentCache {
@@ -27,6 +28,8 @@ class DocumentCache {
   std::optional<CachedFile> get(const std::string& versionId) const;
   // Answers how many of the ids were held; unknown ids are ignored.
   std::size_t release(const std::vector<std::string>& versionIds);
+  // Releases every entry read by the window `owner`; answers how many.
+  std::size_t releaseOwner(const std::string& owner);
   void clear();
   std::size_t size() const;
 

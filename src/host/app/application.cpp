@@ -65,6 +65,17 @@ GtkWindow* Application::windowOf(WebKitWebView* view) const {
   return nullptr;
 }
 
-void Application::forget(const std::string& label) { windows_.erase(label); }
+std::string Application::labelOf(WebKitWebView* view) const {
+  for (const auto& [label, window] : windows_) {
+    if (window->webView() == view) return label;
+  }
+  return {};
+}
+
+void Application::forget(const std::string& label) {
+  windows_.erase(label);
+  // Closing a window discards its comparison, and with it the file bytes it read.
+  dispatch::releaseWindowDocuments(label);
+}
 
 }  // namespace quillo::host

@@ -20,6 +20,11 @@
 
 namespace quillo::dispatch {
 
+// Transports that know which window is calling add its label to the arguments under this key
+// (overwriting anything the page sent); commands that keep per-window state read it. It is
+// absent where no window calls (quillo-bridge).
+inline constexpr const char* kCallerWindowKey = "$window";
+
 // What an argument must be. The checks mirror what a typed decoder would accept, and the
 // failure text names what it expected ("a string", "a sequence", ...).
 enum class ArgKind {

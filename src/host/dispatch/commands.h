@@ -36,6 +36,10 @@ void addIntakeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 
+// Drops what the core keeps for the window `label` (the file bytes of the versions it read).
+// The host calls it when the window closes.
+void releaseWindowDocuments(const std::string& label);
+
 // Reads optional/required fields of a command's nested records with the dispatcher's wording,
 // so a bad nested field is reported like a bad argument.
 std::string invalidArgs(const std::string& command, const std::string& arg,

@@ -39,16 +39,24 @@ Result<FileStub> stubOf(const Json& value, const std::string& command, const std
   return stub;
 }
 
-Reply versionReply(Result<intake::ReadVersion> version) {
+std::string callerWindow(const Json& args) {
+  const auto it = args.find(kCallerWindowKey);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner) {
   if (!version) return fail(version.error());
   const std::string id = version->record.at("id").get<std::string>();
-  documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes});
+  documentCache().put(id,
+                      {version->file.name, version->file.platformType, version->file.bytes, owner});
   return Value{std::move(version->record)};
 }
 
 std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
 
 }  // namespace
+
+void releaseWindowDocuments(const std::string& label) { documentCache().releaseOwner(label); }
 
 void addIntakeCommands(CommandTable& table) {
   table.add({"classify_file",
@@ -123,7 +131,7 @@ void addIntakeCommands(CommandTable& table) {
 
   table.add(
       {"read_version", {{"path", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
-         return versionReply(intake::readVersionPath(str(args, "path")));
+         return versionReply(intake::readVersionPath(str(args, "path")), callerWindow(args));
        }});
 
   table.add({"read_version_bytes",
@@ -139,9 +147,11 @@ void addIntakeCommands(CommandTable& table) {
                    args.contains("platformType") && args["platformType"].is_string()
                        ? str(args, "platformType")
                        : "";
-               return versionReply(intake::readVersionFile(
-                   {str(args, "name"), type,
-                    std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))}));
+               return versionReply(
+                   intake::readVersionFile(
+                       {str(args, "name"), type,
+                        std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))}),
+                   callerWindow(args));
              }});
 
   table.add({"pasted_text_version",

@@ -99,3 +99,30 @@ TEST_F(IntakeCommands, VersionBytesStayInTheCacheUntilReleased) {
 
 }  // namespace
 }  // namespace quillo::dispatch
+
+namespace quillo::dispatch {
+namespace {
+
+TEST(IntakeWindowDocuments, ClosingAWindowReleasesOnlyTheFilesItRead) {
+  ImmediateExecutor executor;
+  Dispatcher dispatcher{buildCommandTable({}), executor};
+  auto readAs = [&](const std::string& window) {
+    Json args = {{"name", "note.txt"}, {"bytes", {{"$bytes", "aGk="}}}};
+    args[kCallerWindowKey] = window;
+    auto reply = dispatcher.callNow("read_version_bytes", args);
+    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    return std::get<Json>(reply.value()).at("id").get<std::string>();
+  };
+  const std::string mine = readAs("compare-7");
+  const std::string other = readAs("main");
+
+  releaseWindowDocuments("compare-7");
+
+  auto gone = dispatcher.callNow("read_version_file", {{"id", mine}});
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(gone.error(), "版本「" + mine + "」的文件已释放");
+  EXPECT_TRUE(dispatcher.callNow("read_version_file", {{"id", other}}).ok());
+}
+
+}  // namespace
+}  // namespace quillo::dispatch

@@ -184,6 +184,10 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
   const std::string invokePrefix = "/invoke/";
   const std::string hostPrefix = "/host/";
   if (path.rfind(invokePrefix, 0) == 0) {
+    if (args.is_object()) {
+      args[dispatch::kCallerWindowKey] =
+          app.labelOf(webkit_uri_scheme_request_get_web_view(request));
+    }
     app.dispatcher().call(
         path.substr(invokePrefix.size()), std::move(args), [pending](dispatch::Reply reply) {
           if (!reply) {
