@@ -140,6 +140,7 @@ std::vector<std::string> pickerExtensions(const FileStub& stub) {
   if (family == kFamilyTable) return {"xlsx", "xls", "csv", "tsv"};
   if (family == kFamilyImage) {
     std::vector<std::string> out;
+    out.reserve(std::size(kImageExtensions));
     for (const auto& row : kImageExtensions) out.emplace_back(row.key);
     return out;
   }
