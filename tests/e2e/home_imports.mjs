@@ -83,7 +83,8 @@ const status = async (page) => ({
     : null,
 });
 
-const versionNames = (page) => page.locator('.quillo-version-name').allTextContents();
+// The compare screen names its versions in the pickers (two versions) or the overview header.
+const versionNames = (page) => page.locator('.quillo-picker-name, .quillo-ov-version-name').allTextContents();
 
 async function dialogText(page) {
   const dialog = page.getByRole('alertdialog');
