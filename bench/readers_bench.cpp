@@ -1,0 +1,145 @@
+// Times the file readers in-process on one file, reading the bytes from disk included (the
+// command-line peers pay for that too). Each round starts from the path; the best round counts.
+// CPU time is shown as well: on a shared, loaded machine it is steadier than wall time.
+//
+//   text     bytes → decodeTextFile → splitLines
+//   word     bytes → readWordBody
+//   version  readVersionPath (name check, sniffing, classifying, the family's reader, record)
+//
+// Prints one line: "<best ms> <lines> <user cpu ms> <system cpu ms> <stage ms...>"; the CPU
+// figures are those of the round that used least, the stage figures belong to the best round (text:
+// read, decode, split; word: read, convert). Usage: readers_bench text|word|version <file> [rounds]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/files/local_files.h"
+#include "core/intake/text_decode.h"
+#include "core/intake/version.h"
+#include "core/intake/word_body.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point begin) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+}
+
+struct Cpu {
+  double user = 0, system = 0;
+};
+
+Cpu cpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+// The core's own file read, as readVersionPath uses it.
+std::vector<std::uint8_t> readBytes(const char* path) {
+  auto bytes = quillo::files::readLocalFile(path);
+  if (!bytes) std::fprintf(stderr, "%s\n", bytes.error().c_str());
+  return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
+}
+
+struct Round {
+  std::size_t lines = 0;
+  std::vector<double> stages;
+  bool ok = true;
+};
+
+Round readText(const char* path) {
+  Round round;
+  auto begin = Clock::now();
+  const auto bytes = readBytes(path);
+  round.stages.push_back(msSince(begin));
+  begin = Clock::now();
+  auto text = quillo::intake::decodeTextFile(bytes, "bench.txt");
+  round.stages.push_back(msSince(begin));
+  if (!text) {
+    std::fprintf(stderr, "%s\n", text.error().c_str());
+    round.ok = false;
+    return round;
+  }
+  begin = Clock::now();
+  round.lines = quillo::intake::splitLines(*text).size();
+  round.stages.push_back(msSince(begin));
+  return round;
+}
+
+Round readWord(const char* path) {
+  Round round;
+  auto begin = Clock::now();
+  const auto bytes = readBytes(path);
+  round.stages.push_back(msSince(begin));
+  begin = Clock::now();
+  auto body = quillo::intake::readWordBody(bytes, "bench.docx");
+  round.stages.push_back(msSince(begin));
+  if (!body) {
+    std::fprintf(stderr, "%s\n", body.error().c_str());
+    round.ok = false;
+    return round;
+  }
+  round.lines = body->lines.size();
+  return round;
+}
+
+Round readVersion(const char* path) {
+  Round round;
+  auto version = quillo::intake::readVersionPath(path);
+  if (!version) {
+    std::fprintf(stderr, "%s\n", version.error().c_str());
+    round.ok = false;
+    return round;
+  }
+  round.lines = version->record["lines"].size();
+  return round;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: readers_bench text|word|version <file> [rounds]\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  Round (*read)(const char*) = mode == "text"      ? readText
+                               : mode == "word"    ? readWord
+                               : mode == "version" ? readVersion
+                                                   : nullptr;
+  if (read == nullptr) {
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+  }
+  const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 3;
+  double best = 0;
+  Cpu least;
+  Round bestRound;
+  for (int i = 0; i < rounds; ++i) {
+    const Cpu cpuBegin = cpuMs();
+    const auto begin = Clock::now();
+    Round round = read(argv[2]);
+    const double ms = msSince(begin);
+    const Cpu cpuEnd = cpuMs();
+    if (!round.ok) return 1;
+    const Cpu cpu{cpuEnd.user - cpuBegin.user, cpuEnd.system - cpuBegin.system};
+    if (i == 0 || cpu.user + cpu.system < least.user + least.system) least = cpu;
+    if (i == 0 || ms < best) {
+      best = ms;
+      bestRound = std::move(round);
+    }
+  }
+  std::printf("%.1f %zu %.1f %.1f", best, bestRound.lines, least.user, least.system);
+  for (double stage : bestRound.stages) std::printf(" %.1f", stage);
+  std::printf("\n");
+  return 0;
+}
