@@ -5,7 +5,9 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 
@@ -230,6 +232,31 @@ try {
     assert.deepEqual(errors, []);
     await page.close();
   }
+
+  // A Word pair from the shared corpus (beside the repository): the document views and the
+  // redline paper with its current change.
+  const corpus = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'shared', 'corpus', 'docx');
+  if (existsSync(join(corpus, 'Bug54771a.docx'))) {
+    const { page, errors } = await openWith([join(corpus, 'Bug54771a.docx'), join(corpus, 'Bug54771b.docx')]);
+    const views = page.getByRole('radiogroup', { name: '文档视图' });
+    assert.deepEqual(await views.getByRole('radio').allTextContents(), ['原件对照', '合稿红线', '纯文本']);
+    await views.getByRole('radio', { name: '合稿红线' }).click();
+    const paper = page.getByRole('article', { name: '合稿红线' });
+    await paper.waitFor();
+    const total = (await page.locator('.quillo-stepper-text').textContent()).split(' / ')[1];
+    assert.ok(Number(total) > 1, `redline changes: ${total}`);
+    await stepperShows(page, `1 / ${total}`);
+    assert.equal((await paper.locator('.quillo-rl-block.is-current').count()) > 0, true);
+    await page.locator('body').press('Alt+ArrowDown');
+    await stepperShows(page, `2 / ${total}`);
+    assert.ok((await paper.locator('.quillo-rl-d, .quillo-rl-a').count()) > 0);
+    // The redline has find but no options panel.
+    assert.equal(await page.getByRole('button', { name: '比对选项' }).count(), 0);
+    await page.getByRole('button', { name: '差异内搜索（⌘F）' }).waitFor();
+    await shoot(page, 'redline');
+    assert.deepEqual(errors, []);
+    await page.close();
+  } else console.log('shared corpus not found: Word redline skipped');
 } catch (error) {
   failed = true;
   console.error(error);
