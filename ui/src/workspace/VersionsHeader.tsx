@@ -165,24 +165,42 @@ function LetterButtons({
   );
 }
 
-// For documents and tables each side offers its source file for a look in the system viewer.
+// The temporary download link of a source file lives this long, enough for the download to start.
+const DOWNLOAD_LINK_MS = 1500;
+
+// Offers a version's file under its name from the bytes the core keeps for it.
+async function downloadOriginal(version: Version): Promise<void> {
+  const bytes = await invoke<Uint8Array>('read_version_file', { id: version.id });
+  const url = URL.createObjectURL(new Blob([bytes as BlobPart]));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = version.name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), DOWNLOAD_LINK_MS);
+}
+
+// For documents and tables each side offers its source file: a look in the system viewer when
+// the file has a path, else a download.
 function SourceFile({ c, version }: { c: Comparison; version: Version }) {
   const [error, setError] = useState('');
   const family = activeFamily(c);
-  if (!['pdf', 'presentation', 'word', 'table'].includes(family) || !version.path) return null;
+  if (!['pdf', 'presentation', 'word', 'table'].includes(family)) return null;
   const path = version.path;
+  const label = path ? '快速查看原件' : '下载原件';
+  const open = () => {
+    setError('');
+    const done = path ? invoke('preview_original', { path }) : downloadOriginal(version);
+    done.catch((e: unknown) => setError(String(e)));
+  };
   return (
     <span className="quillo-source-file">
       <button
         type="button"
         className="quillo-link-button"
-        title={`快速查看原件 · ${path}`}
-        onClick={() => {
-          setError('');
-          invoke('preview_original', { path }).catch((e: unknown) => setError(String(e)));
-        }}
+        title={`${label} · ${path ?? version.name}`}
+        onClick={open}
       >
-        快速查看原件
+        {label}
       </button>
       {error && <span className="quillo-source-error">{error}</span>}
     </span>
