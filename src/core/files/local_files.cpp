@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,29 +32,28 @@ Result<std::vector<std::uint8_t>> readLocalFile(const std::string& path) {
   if (fd < 0) return readError(errno);
   FdCloser closer{fd};
 
-  std::vector<std::uint8_t> bytes;
+  // Read into a buffer of the file's size, growing only if the file turns out longer (it may
+  // grow while we read; special files report no size), so a big file is not copied again.
   struct stat info {};
+  std::size_t expected = 0;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    expected = static_cast<std::size_t>(info.st_size);
   }
-  // Read until end of file rather than trusting st_size: the file may grow or shrink while
-  // we read, and special files report no size.
   constexpr std::size_t kChunk = 1 << 16;
+  // One spare byte: the read that finds the end needs room, and must not force a growth.
+  std::vector<std::uint8_t> bytes(expected + 1);
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t used = bytes.size();
-    bytes.resize(used + kChunk);
-    const ssize_t got = ::read(fd, bytes.data() + used, kChunk);
+    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(kChunk, bytes.size() / 2));
+    const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (got < 0) {
-      if (errno == EINTR) {
-        bytes.resize(used);
-        continue;
-      }
+      if (errno == EINTR) continue;
       return readError(errno);  // EISDIR for a folder
     }
-    bytes.resize(used + static_cast<std::size_t>(got));
     if (got == 0) break;
+    used += static_cast<std::size_t>(got);
   }
-  bytes.shrink_to_fit();
+  bytes.resize(used);
   return bytes;
 }
 

@@ -141,14 +141,21 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     auto body = readWordBody(bytes, file.name);
     if (!body) return fail(body.error());
     record["lines"] = std::move(body->lines);
+    // Line maps have one key per line index, each new: appending to the object's storage
+    // directly keeps building them linear (a keyed insert searches every earlier key).
     if (!body->headings.empty()) {
       Json headings = Json::object();
-      for (const auto& [line, level] : body->headings) headings[std::to_string(line)] = level;
+      auto& headingFields = headings.get_ref<Json::object_t&>();
+      for (const auto& [line, level] : body->headings) {
+        headingFields.emplace_back(std::to_string(line), level);
+      }
       record["headings"] = std::move(headings);
     }
     Json paragraphs = Json::object();
+    auto& paragraphFields = paragraphs.get_ref<Json::object_t&>();
+    paragraphFields.reserve(body->paragraphs.size());
     for (std::size_t line = 0; line < body->paragraphs.size(); ++line) {
-      paragraphs[std::to_string(line)] = body->paragraphs[line];
+      paragraphFields.emplace_back(std::to_string(line), body->paragraphs[line]);
     }
     record["paragraphs"] = std::move(paragraphs);
     return Unit{};
