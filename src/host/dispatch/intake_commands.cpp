@@ -3,6 +3,7 @@
 // version's bytes under its id.
 #include "core/intake/document_cache.h"
 #include "core/intake/families.h"
+#include "core/intake/thumbnail.h"
 #include "core/intake/version.h"
 #include "host/dispatch/commands.h"
 
@@ -172,6 +173,18 @@ void addIntakeCommands(CommandTable& table) {
          Bytes out{*file->bytes};
          if (!file->platformType.empty()) out.contentType = file->platformType;
          return Value{std::move(out)};
+       }});
+
+  // The preview picture an office package carries, for version cards; null when there is none.
+  table.add(
+      {"version_thumbnail", {{"id", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
+         auto file = documentCache().get(str(args, "id"));
+         if (!file) return Value{Json(nullptr)};
+         auto thumbnail = intake::embeddedThumbnail(*file->bytes);
+         if (!thumbnail) return Value{Json(nullptr)};
+         return Value{
+             Bytes{std::vector<std::uint8_t>(thumbnail->bytes.begin(), thumbnail->bytes.end()),
+                   thumbnail->mime}};
        }});
 
   table.add({"release_versions",

@@ -1,0 +1,64 @@
+// End to end in headless Chromium against quillo-bridge: a Word file that carries its own
+// preview picture shows that picture on its slot card; one without shows its first lines.
+//   node home_thumbnail.mjs <quillo-bridge> <artifact dir> <corpus dir>
+import { spawn } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+import { chromium } from 'playwright-core';
+
+const [bridgePath, artifactDir, corpus] = process.argv.slice(2);
+mkdirSync(artifactDir, { recursive: true });
+
+const child = spawn(bridgePath, ['--http'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const url = await new Promise((resolve, reject) => {
+  let buffered = '';
+  child.stdout.on('data', (chunk) => {
+    buffered += chunk;
+    const newline = buffered.indexOf('\n');
+    if (newline >= 0) resolve(buffered.slice(0, newline).trim());
+  });
+  child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
+});
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
+});
+
+let failed = false;
+try {
+  // One file dropped waits in slot A, so its card stays on the home screen.
+  async function cardFor(name) {
+    const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
+    await page.goto(url);
+    await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
+    await page.evaluate(
+      (paths) => window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 5 }, scaleFactor: 1 }),
+      [join(corpus, 'docx', name)],
+    );
+    const card = page.getByRole('img', { name: `内容缩略图 · ${name}` });
+    await card.waitFor({ timeout: 15000 });
+    return { page, card };
+  }
+
+  const withPicture = await cardFor('58067.docx');
+  await withPicture.page.waitForFunction(
+    () => [...document.querySelectorAll('img.quillo-thumbnail')].some((img) => img.naturalWidth > 0),
+    null,
+    { timeout: 10000 },
+  );
+  assert.equal(await withPicture.card.evaluate((element) => element.tagName), 'IMG');
+  await withPicture.page.screenshot({ path: join(artifactDir, 'home-thumbnail.png') });
+
+  const withoutPicture = await cardFor('NoHeadFoot.docx');
+  assert.equal(await withoutPicture.card.evaluate((element) => element.tagName), 'DIV');
+  assert.ok((await withoutPicture.card.textContent()).length > 0);
+  console.log('home thumbnail: ok');
+} catch (error) {
+  failed = true;
+  console.error(error);
+} finally {
+  await browser.close();
+  child.kill();
+}
+process.exit(failed ? 1 : 0);
