@@ -38,6 +38,7 @@ export const COMMAND_NAMES = [
   'sniff_file_type',
   'split_inline_tokens',
   'token_similarity',
+  'version_thumbnail',
 ] as const;
 
 export type CommandName = (typeof COMMAND_NAMES)[number];
