@@ -1,46 +1,21 @@
 // End to end in headless Chromium against quillo-bridge's loopback server: the built UI boots
 // from the embedded table, and the page's own invoke client reaches the real dispatcher.
 //   node bridge_e2e.mjs <quillo-bridge> <artifact dir>
-import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
-
-function startBridge() {
-  const child = spawn(bridgePath, ['--http'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      const newline = buffered.indexOf('\n');
-      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
-    });
-    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
-  });
-}
 
 const work = mkdtempSync(join(tmpdir(), 'quillo-e2e-'));
 writeFileSync(join(work, 'notes.txt'), '第一行\nsecond line\n');
 writeFileSync(join(work, 'empty.txt'), '');
 
-const { child, url } = await startBridge();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
 let failed = false;
 try {
   assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/);

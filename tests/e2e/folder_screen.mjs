@@ -3,30 +3,14 @@
 // with 重试 behave; a file pair opens the comparison and "返回文件夹" comes back to the same
 // list at the same scroll position.
 //   node folder_screen.mjs <quillo-bridge> <artifact dir>
-import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, mkdirSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
-
-function startBridge() {
-  const child = spawn(bridgePath, ['--http'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  return new Promise((resolve, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      const newline = buffered.indexOf('\n');
-      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
-    });
-    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
-  });
-}
 
 const work = mkdtempSync(join(tmpdir(), 'quillo-folders-'));
 function tree(name, files) {
@@ -69,17 +53,8 @@ const badB = tree('badB', { 'k.txt': 'k2\n' });
 const badName = Buffer.concat([Buffer.from(badB + '/'), Buffer.from([0x66, 0xff, 0x2e, 0x74])]);
 writeFileSync(badName, 'bad\n');
 
-const { child, url } = await startBridge();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-sync',
-  ],
-});
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
 
 async function openHome() {
   const page = await browser.newPage({

@@ -2,28 +2,14 @@
 // desktop host delivers them, through the page's host-event entry) fill the lettered slots,
 // refusals show their exact texts, and a valid pair starts the comparison.
 //   node home_imports.mjs <quillo-bridge> <artifact dir>
-import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
-
-function startBridge() {
-  const child = spawn(bridgePath, ['--http'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((resolve, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      const newline = buffered.indexOf('\n');
-      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
-    });
-    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
-  });
-}
 
 const work = mkdtempSync(join(tmpdir(), 'quillo-home-'));
 const file = (name, text) => {
@@ -40,17 +26,8 @@ const dot = Buffer.from(
 const goodPng = file('dot.png', dot);
 const brokenPng = file('broken.png', Buffer.concat([dot.subarray(0, 16), Buffer.from('not a picture')]));
 
-const { child, url } = await startBridge();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-sync',
-  ],
-});
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
 
 async function openHome() {
   const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });

@@ -1,29 +1,16 @@
 // End to end in headless Chromium against quillo-bridge: a Word file that carries its own
 // preview picture shows that picture on its slot card; one without shows its first lines.
 //   node home_thumbnail.mjs <quillo-bridge> <artifact dir> <corpus dir>
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir, corpus] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
 
-const child = spawn(bridgePath, ['--http'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const url = await new Promise((resolve, reject) => {
-  let buffered = '';
-  child.stdout.on('data', (chunk) => {
-    buffered += chunk;
-    const newline = buffered.indexOf('\n');
-    if (newline >= 0) resolve(buffered.slice(0, newline).trim());
-  });
-  child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
-});
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
-});
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
 
 let failed = false;
 try {

@@ -4,14 +4,13 @@
 // nothing, removals and clearing reach the other window, and the built-in samples open
 // without being recorded, the sample pair with its eight changes.
 //   node recent_windows.mjs <quillo-bridge> <artifact dir>
-import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, mkdirSync, rmSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
@@ -31,38 +30,14 @@ async function sampleTexts() {
   return import(`data:text/javascript;base64,${Buffer.from(outputText).toString('base64')}`);
 }
 
-function startBridge() {
-  const child = spawn(bridgePath, ['--http'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  return new Promise((resolve, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      const newline = buffered.indexOf('\n');
-      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
-    });
-    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
-  });
-}
-
 const work = mkdtempSync(join(tmpdir(), 'quillo-recent-'));
 const file = (name) => {
   writeFileSync(join(work, name), `第一行 ${name}\nsecond ${name}\n`);
   return join(work, name);
 };
 
-const { child, url } = await startBridge();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-sync',
-  ],
-});
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
 const context = await browser.newContext({
   viewport: { width: 1320, height: 900 },
 });

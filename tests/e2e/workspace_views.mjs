@@ -2,32 +2,16 @@
 // the compare screen; the change count and stepping, options, find, swap, the overview and its
 // jump back to a pair, with screenshots of each view in light and dark.
 //   node workspace_views.mjs <quillo-bridge> <artifact dir>
-import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
+import { launchChromium, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
-
-function startBridge() {
-  const child = spawn(bridgePath, ['--http'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  return new Promise((resolve, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      const newline = buffered.indexOf('\n');
-      if (newline >= 0) resolve({ child, url: buffered.slice(0, newline).trim() });
-    });
-    child.on('exit', (code) => reject(new Error(`quillo-bridge exited with ${code}`)));
-  });
-}
 
 const work = mkdtempSync(join(tmpdir(), 'quillo-ws-'));
 const file = (name, lines) => {
@@ -40,17 +24,8 @@ const b = file('b.md', ['# 标题', 'alpha changed', 'keep 1', 'keep 2', 'gamma'
 // C against A: the same edit as B, and "gamma" differing only by case.
 const c = file('c.md', ['# 标题', 'alpha changed', 'keep 1', 'beta', 'keep 2', 'GAMMA', 'keep 3']);
 
-const { child, url } = await startBridge();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-sync',
-  ],
-});
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
 
 async function openWith(paths) {
   const page = await browser.newPage({
