@@ -140,18 +140,18 @@ std::string describeTypeMismatch(const Json& value, ArgKind kind) {
 }
 
 std::optional<std::string> checkArguments(const Command& command, const Json& args) {
-  for (const auto& spec : command.args) {
-    const bool present = args.is_object() && args.contains(spec.name);
-    if (!present || (spec.optional && args.at(spec.name).is_null())) {
-      if (spec.optional) continue;
-      return "command " + command.name + " missing required key " + spec.name;
+  for (const auto& arg : command.args) {
+    const bool present = args.is_object() && args.contains(arg.name);
+    if (!present || (arg.optional && args.at(arg.name).is_null())) {
+      if (arg.optional) continue;
+      return "command " + command.name + " missing required key " + arg.name;
     }
-    const Json& value = args.at(spec.name);
+    const Json& value = args.at(arg.name);
     std::string elementError;
-    if (!matchesKind(value, spec.kind, elementError)) {
+    if (!matchesKind(value, arg.kind, elementError)) {
       const std::string reason =
-          elementError.empty() ? describeTypeMismatch(value, spec.kind) : elementError;
-      return "invalid args `" + spec.name + "` for command `" + command.name + "`: " + reason;
+          elementError.empty() ? describeTypeMismatch(value, arg.kind) : elementError;
+      return "invalid args `" + arg.name + "` for command `" + command.name + "`: " + reason;
     }
   }
   return std::nullopt;

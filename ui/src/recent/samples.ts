@@ -5,7 +5,7 @@ import type { IntakeCore } from '../intake/core';
 import type { Version } from '../intake/types';
 import { FIRST_TEXT, FOURTH_TEXT, SECOND_TEXT, THIRD_TEXT } from './sampleTexts';
 
-interface SampleSpec {
+interface SampleDefinition {
   id: string;
   name: string;
   source: string;
@@ -14,7 +14,7 @@ interface SampleSpec {
   lines: readonly string[];
 }
 
-export const SAMPLE_SPECS: readonly SampleSpec[] = [
+export const SAMPLE_DEFINITIONS: readonly SampleDefinition[] = [
   { id: 'sample-v1', name: '方案初稿.md', source: '示例 · 本地文件', sizeBytes: 1218, lines: FIRST_TEXT },
   {
     id: 'sample-v2',
@@ -70,14 +70,14 @@ export function isSamplePreset(versions: readonly { id: string }[]): boolean {
   );
 }
 
-async function sampleVersion(core: IntakeCore, spec: SampleSpec): Promise<Version> {
-  const bytes = new TextEncoder().encode(spec.lines.join('\n'));
-  const read = await core.readVersionBytes(spec.name, bytes, 'text/markdown');
+async function sampleVersion(core: IntakeCore, sample: SampleDefinition): Promise<Version> {
+  const bytes = new TextEncoder().encode(sample.lines.join('\n'));
+  const read = await core.readVersionBytes(sample.name, bytes, 'text/markdown');
   // The reader's cached copy is never used: samples are text and carry their lines.
   void core.releaseVersions([read.id]).catch(() => undefined);
   // eslint-disable-next-line @typescript-eslint/no-unused-vars
   const { path, displayPath, ...rest } = read;
-  return { ...rest, id: spec.id, name: spec.name, source: spec.source, sizeBytes: spec.sizeBytes };
+  return { ...rest, id: sample.id, name: sample.name, source: sample.source, sizeBytes: sample.sizeBytes };
 }
 
 // The four sample versions, made once per window so that the same records come back each
@@ -85,10 +85,12 @@ async function sampleVersion(core: IntakeCore, spec: SampleSpec): Promise<Versio
 export function sampleVersionLoader(core: IntakeCore): () => Promise<readonly Version[]> {
   let loading: Promise<readonly Version[]> | null = null;
   return () => {
-    loading ??= Promise.all(SAMPLE_SPECS.map((spec) => sampleVersion(core, spec))).catch((error) => {
-      loading = null;
-      throw error;
-    });
+    loading ??= Promise.all(SAMPLE_DEFINITIONS.map((sample) => sampleVersion(core, sample))).catch(
+      (error) => {
+        loading = null;
+        throw error;
+      },
+    );
     return loading;
   };
 }
