@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeCore } from '../intake/testing';
 import { WindowModel } from './windowModel';
 
@@ -64,5 +64,23 @@ describe('window moves', () => {
     model.showError('x');
     await model.imports.dropPaths(['/a.txt'], 'next');
     expect(slots()).toEqual([null, null]);
+  });
+});
+
+describe('default views', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('a new pair of texts opens in the stored default view; an unknown stored view falls back', async () => {
+    let stored = '{"defaultViews":{"text":"uni"}}';
+    vi.stubGlobal('window', { localStorage: { getItem: () => stored } });
+    const { model } = setup();
+    await model.imports.dropPaths(['/a.txt', '/b.txt'], 'next');
+    await settle();
+    expect(model.getState().comparison?.textMode).toBe('uni');
+    stored = '{"defaultViews":{"text":"curtain"}}';
+    model.newComparison();
+    await model.imports.dropPaths(['/c.txt', '/d.txt'], 'next');
+    await settle();
+    expect(model.getState().comparison?.textMode).toBe('split');
   });
 });

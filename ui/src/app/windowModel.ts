@@ -7,6 +7,7 @@ import { ImportController, type ControllerHost, type Pickers, type Screen } from
 import { messageOf } from '../intake/messages';
 import { fileItems } from '../intake/staging';
 import type { FolderSource, Version } from '../intake/types';
+import { parseDefaultViews, readStoredSettings } from '../settings/storedSettings';
 import {
   appendToComparison,
   startComparison,
@@ -67,7 +68,8 @@ export class WindowModel implements ControllerHost {
   startCompareWith = async (versions: Version[], request?: StartRequest): Promise<void> => {
     if (versions.length < 2) return;
     const refusal = await this.familyRefusal(versions);
-    const change = startComparison(this.state.comparison, versions, refusal, request);
+    const defaults = request?.defaults ?? parseDefaultViews(readStoredSettings());
+    const change = startComparison(this.state.comparison, versions, refusal, { ...request, defaults });
     this.apply(change, this.state.screen === 'folder');
   };
 
