@@ -1,0 +1,143 @@
+// The change list of text pairs and Word bodies: header with progress, filter tabs with counts,
+// one card per change that passes the filter, and the foot with what is left to judge.
+import { useLayoutEffect, useRef } from 'react';
+import type { ChangeFilter } from '../workspace/comparison';
+import type { ChangeBlock, PairDiff } from '../workspace/engineTypes';
+import { scrollNearest } from '../workspace/scrolling';
+import { MarkControl } from './MarkControl';
+import { countJudged } from './marks';
+import { ModelSlot, PanelHeader } from './PanelHeader';
+import { filterCounts, FILTER_TABS, footText, KIND_SYMBOLS, kindWord, snippetLines } from './panel';
+import type { Mark, Marks } from './types';
+
+export interface ChangeListProps {
+  diff: PairDiff | null;
+  filter: ChangeFilter;
+  active: number;
+  revealKey: string;
+  marks: Marks;
+  onFilter: (filter: ChangeFilter) => void;
+  onSelect: (index: number) => void;
+  onToggleMark: (key: string, mark: Mark) => void;
+  onNextUnjudged: () => void;
+}
+
+export function ChangeList(props: ChangeListProps) {
+  const { diff, filter, active, marks } = props;
+  const changes = diff?.changes ?? [];
+  const judged = countJudged(
+    changes.map((change) => change.sig),
+    marks,
+  );
+  const counts = filterCounts(changes);
+  const shown = changes.filter((change) => filter === 'all' || change.kind === filter);
+  const list = useRef<HTMLDivElement>(null);
+
+  // Keep the current card in sight when the current change, the diff or a reveal request changes.
+  useLayoutEffect(() => {
+    const pane = list.current;
+    const card = pane?.querySelector<HTMLElement>('.quillo-card.is-current');
+    if (pane && card) scrollNearest(pane, card);
+  }, [active, diff, props.revealKey]);
+
+  const foot = footText(judged.total, judged.ok, judged.doubt);
+  return (
+    <section className="quillo-review-panel" aria-label="变化与批注">
+      <PanelHeader title="变化与批注" count={`${changes.length} 处`} judged={judged} />
+      <ModelSlot name="batch" />
+      <div className="quillo-review-tabs" role="tablist" aria-label="筛选变化">
+        {FILTER_TABS.map(([kind, word]) => (
+          <button
+            key={kind}
+            type="button"
+            role="tab"
+            aria-selected={filter === kind}
+            className="quillo-review-tab"
+            onClick={() => props.onFilter(kind)}
+          >
+            {word}
+            <span className="quillo-review-tab-count">{counts[kind]}</span>
+          </button>
+        ))}
+      </div>
+      <div className="quillo-review-list" ref={list}>
+        {shown.length === 0 ? (
+          <p className="quillo-review-empty">当前筛选下没有变化。</p>
+        ) : (
+          shown.map((change) => (
+            <ChangeCard
+              key={change.sig}
+              change={change}
+              current={change.index === active}
+              mark={marks[change.sig]}
+              onSelect={props.onSelect}
+              onToggleMark={props.onToggleMark}
+            />
+          ))
+        )}
+      </div>
+      {filter === 'all' && changes.length > 0 && (
+        <footer className="quillo-review-listfoot">
+          <span>{foot.text}</span>
+          {foot.unjudged && (
+            <button type="button" className="quillo-link" onClick={props.onNextUnjudged}>
+              下一处未判断
+            </button>
+          )}
+        </footer>
+      )}
+    </section>
+  );
+}
+
+function ChangeCard({
+  change,
+  current,
+  mark,
+  onSelect,
+  onToggleMark,
+}: {
+  change: ChangeBlock;
+  current: boolean;
+  mark: Mark | undefined;
+  onSelect: (index: number) => void;
+  onToggleMark: (key: string, mark: Mark) => void;
+}) {
+  const snippets = snippetLines(change);
+  const block = change.kind !== 'm';
+  return (
+    <div
+      className={`quillo-card kind-${change.kind}${current ? ' is-current' : ''}`}
+      data-change={change.index}
+      aria-current={current || undefined}
+    >
+      <button type="button" className="quillo-card-main" onClick={() => onSelect(change.index)}>
+        <span className="quillo-card-line">
+          <span className={`quillo-card-kind kind-${change.kind}`} aria-hidden="true">
+            {KIND_SYMBOLS[change.kind]}
+          </span>
+          <span className="quillo-card-word">{kindWord(change)}</span>
+          <span className="quillo-card-label">{change.lineLabel}</span>
+          {mark && (
+            <span className={`quillo-card-mark mark-${mark}`}>{mark === 'ok' ? '✓ 认可' : '? 存疑'}</span>
+          )}
+        </span>
+        {snippets.removed !== null && (
+          <span
+            className={`quillo-snippet is-removed${block ? ' is-block' : ''}`}
+          >{`−${snippets.removed}`}</span>
+        )}
+        {snippets.added !== null && (
+          <span className={`quillo-snippet is-added${block ? ' is-block' : ''}`}>{`+${snippets.added}`}</span>
+        )}
+        {/* A held explanation's category tag shows here on cards that are not current. */}
+      </button>
+      {current && (
+        <div className="quillo-card-controls">
+          <MarkControl mark={mark} onToggle={(next) => onToggleMark(change.sig, next)} />
+          <ModelSlot name="explain" />
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,23 @@
+// A panel's header line (title, counts, judged at the right) and its progress bar.
+import type { ReactNode } from 'react';
+import type { Judged } from './marks';
+import { ProgressBar } from './ProgressBar';
+
+export function PanelHeader({ title, count, judged }: { title: string; count?: ReactNode; judged: Judged }) {
+  return (
+    <header className="quillo-review-head">
+      <div className="quillo-review-headline">
+        <h2 className="quillo-review-title">{title}</h2>
+        {count !== undefined && <span className="quillo-review-count">{count}</span>}
+        <span className="quillo-review-judged">{`已判断 ${judged.ok + judged.doubt} / ${judged.total}`}</span>
+      </div>
+      <ProgressBar judged={judged} />
+    </header>
+  );
+}
+
+// Room for controls that arrive with the model features (batch classification, explanations,
+// the overview's disagreement summary); empty until then.
+export function ModelSlot({ name }: { name: 'batch' | 'explain' | 'disagreement' }) {
+  return <div className="quillo-review-slot" data-slot={name} />;
+}

@@ -1,0 +1,108 @@
+// The compare screen's right-hand column: the panel for the kind of comparison and the report
+// foot. It reads the same cached core answers as the views.
+import { useCallback } from 'react';
+import { useStore } from '../app/useStore';
+import {
+  changeFilter,
+  jumpToChange,
+  leftVer,
+  rightVer,
+  type ChangeFilter,
+  type Comparison,
+} from '../workspace/comparison';
+import { overviewInput, pairInput } from '../workspace/derived';
+import type { OverviewRow } from '../workspace/engineTypes';
+import { useCoreAnswer } from '../workspace/useCoreAnswer';
+import type { Workspace } from '../workspace/workspace';
+import { ChangeList } from './ChangeList';
+import { OverviewPanel } from './OverviewPanel';
+import { choosePanel, hasReportFoot } from './panel';
+import { ReportFoot } from './ReportFoot';
+import type { Review } from './review';
+import './review.css';
+
+export function ReviewSidebar({
+  workspace: ws,
+  comparison: c,
+  review,
+}: {
+  workspace: Workspace;
+  comparison: Comparison;
+  review: Review;
+}) {
+  const { marks, reportPending } = useStore(review);
+  const pin = pairInput(c);
+  const oin = overviewInput(c);
+  const pair = useCoreAnswer(
+    pin?.key ?? null,
+    () => (pin ? ws.peekPair(pin) : undefined),
+    () => ws.pair(pin!),
+  );
+  const overview = useCoreAnswer(
+    oin?.key ?? null,
+    () => (oin ? ws.peekOverview(oin) : undefined),
+    () => ws.overview(oin!),
+  );
+  const panel = choosePanel(c, overview.value !== null);
+
+  const onFilter = useCallback(
+    (kind: ChangeFilter) => ws.update((s) => changeFilter(s, kind, ws.derivedNow(s).pairDiff)),
+    [ws],
+  );
+  const onSelect = useCallback(
+    (index: number) => ws.update((s) => jumpToChange(s, index, ws.derivedNow(s).pairDiff)),
+    [ws],
+  );
+  const onJump = useCallback((id: string, row: OverviewRow) => void ws.jumpFromOverview(id, row), [ws]);
+
+  const body = (() => {
+    switch (panel) {
+      case 'overview':
+        return (
+          <OverviewPanel
+            overview={overview.value!}
+            versionIds={c.versions.map((v) => v.id)}
+            selectedKey={c.selectedOvKey}
+            marks={marks}
+            onJump={onJump}
+            onToggleMark={review.handleToggleMark}
+          />
+        );
+      case 'changes':
+        return (
+          <ChangeList
+            // A new pair or new options start the list afresh.
+            key={JSON.stringify([leftVer(c)?.id, rightVer(c)?.id, c.options])}
+            diff={pair.value}
+            filter={c.filter}
+            active={c.activeChangeIdx}
+            revealKey={String(c.inspectorReveal)}
+            marks={marks}
+            onFilter={onFilter}
+            onSelect={onSelect}
+            onToggleMark={review.handleToggleMark}
+            onNextUnjudged={review.handleJumpNextUnjudged}
+          />
+        );
+      // The picture statistics, the workbook cell review and the page review join here with
+      // their views.
+      case 'images':
+      case 'cells':
+      case 'pages':
+        return null;
+    }
+  })();
+
+  return (
+    <aside className="quillo-review" aria-label="审阅边栏">
+      {body}
+      {body && hasReportFoot(panel) && (
+        <ReportFoot
+          pending={reportPending}
+          onCopy={() => void review.handleCopySummary()}
+          onExport={(format) => void review.exportReport(format)}
+        />
+      )}
+    </aside>
+  );
+}

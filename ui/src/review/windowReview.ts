@@ -1,0 +1,35 @@
+// The window's review object wired to its workspace, the core, the clipboard, the theme and the
+// save path of where the page runs.
+import { currentMode, type Comparison } from '../workspace/comparison';
+import { overviewInput, pairInput } from '../workspace/derived';
+import type { Workspace } from '../workspace/workspace';
+import { hostReviewCore } from './core';
+import type { ReportSources } from './reportInput';
+import { Review, writeWindowClipboard } from './review';
+import { windowSaveTarget } from './saving';
+import { currentThemeVars } from './themeVars';
+
+// The answers the report lists: the overview in the overview mode, else the pair diff.
+async function reportSources(ws: Workspace, c: Comparison): Promise<ReportSources> {
+  const oin = currentMode(c) === 'ov' ? overviewInput(c) : null;
+  if (oin) return { pairDiff: null, overview: await ws.overview(oin) };
+  const pin = pairInput(c);
+  return { pairDiff: pin ? await ws.pair(pin) : null, overview: null };
+}
+
+export function windowReview(
+  window: { comparison: () => Comparison | null; showToast: (text: string) => void },
+  ws: Workspace,
+): Review {
+  return new Review(
+    {
+      comparison: window.comparison,
+      pairDiffNow: (c) => ws.derivedNow(c).pairDiff,
+      sources: (c) => reportSources(ws, c),
+      update: ws.update,
+      showToast: window.showToast,
+    },
+    hostReviewCore,
+    { writeClipboard: writeWindowClipboard, themeVars: () => currentThemeVars(), target: windowSaveTarget },
+  );
+}
