@@ -42,10 +42,13 @@ export function CompareScreen({
   workspace: ws,
   comparison: c,
   dialogOpen,
+  marks,
 }: {
   workspace: Workspace;
   comparison: Comparison;
   dialogOpen: () => boolean;
+  // The window's review marks, for the overview's status column.
+  marks?: Readonly<Record<string, 'ok' | 'doubt'>>;
 }) {
   const [results, setResults] = useState<HTMLDivElement | null>(null);
   const [findOpen, setFindOpen] = useState(false);
@@ -139,6 +142,7 @@ export function CompareScreen({
           selectedKey={c.selectedOvKey}
           focus={c.overviewFocus}
           scrollTop={c.overviewScroll}
+          marks={marks}
           onSelect={selectRow}
           onJump={jumpFromRow}
           onScroll={recordScroll}
