@@ -2,6 +2,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { appVersion, invoke, listen, runsInDesktopApp } from '../bridge';
 import { TipProvider } from '../components/Tip';
 import { hostCore } from '../intake/core';
+import { ReviewSidebar } from '../review/ReviewSidebar';
+import { windowReview } from '../review/windowReview';
 import type { Target } from '../intake/types';
 import { CompareScreen } from '../workspace/CompareScreen';
 import { hostEngine } from '../workspace/engine';
@@ -43,6 +45,11 @@ export function App() {
     showError: model.showError,
   }));
   const [recent] = useState(() => windowRecent(model, hostCore));
+  // Marks live as long as the window, across its comparisons.
+  const [review] = useState(() =>
+    windowReview({ comparison: () => model.getState().comparison, showToast: model.showToast }, workspace),
+  );
+  const reviewState = useStore(review);
   useEffect(() => recent.watch(), [recent]);
   const win = useStore(model);
   const imports = useStore(model.imports);
@@ -127,7 +134,15 @@ export function App() {
             />
           )}
           {win.screen === 'compare' && win.comparison && (
-            <CompareScreen workspace={workspace} comparison={win.comparison} dialogOpen={model.dialogOpen} />
+            <CompareScreen
+              workspace={workspace}
+              comparison={win.comparison}
+              dialogOpen={model.dialogOpen}
+              marks={reviewState.marks}
+            />
+          )}
+          {win.sidebarShown && win.screen === 'compare' && win.comparison && (
+            <ReviewSidebar workspace={workspace} comparison={win.comparison} review={review} />
           )}
           {win.sidebarShown && win.screen !== 'compare' && win.screen !== 'folder' && (
             <HomeSidebar version={version} />
