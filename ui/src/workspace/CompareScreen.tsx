@@ -1,6 +1,6 @@
 // The compare screen: versions header, the results area showing the view the state chooses,
 // the comparison tools and find bar, and the toolbar's view switch and change stepper.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import '../theme/tokens.css';
 import './workspace.css';
 import { ChangeStepper } from './ChangeStepper';
@@ -12,6 +12,7 @@ import {
   leftVer,
   rightVer,
   selectBase,
+  selectFromWord,
   selectSide,
   setFlag,
   setImageMode,
@@ -37,6 +38,11 @@ import { useCoreAnswer } from './useCoreAnswer';
 import { OverviewHeader, PairHeader, type HeaderActions } from './VersionsHeader';
 import { ViewSwitch } from './ViewSwitch';
 import type { Workspace } from './workspace';
+
+// The rendered originals bring the Word page renderer with them: loaded when first shown.
+const OriginalPair = lazy(() =>
+  import('../originals/OriginalPair').then((m) => ({ default: m.OriginalPair })),
+);
 
 export function CompareScreen({
   workspace: ws,
@@ -77,6 +83,10 @@ export function CompareScreen({
 
   const select = useCallback(
     (index: number) => ws.update((s) => jumpToChange(s, index, ws.derivedNow(s).pairDiff, false)),
+    [ws],
+  );
+  const selectFromDocument = useCallback(
+    (index: number) => ws.update((s) => selectFromWord(s, index, ws.derivedNow(s).pairDiff)),
     [ws],
   );
   const jumpFromRow = useCallback((id: string, row: OverviewRow) => void ws.jumpFromOverview(id, row), [ws]);
@@ -180,8 +190,19 @@ export function CompareScreen({
           onSelect={select}
         />
       );
-    // Side by side; Word's rendered originals come with the document preview, until then
-    // Word pairs read side by side too.
+    if (view === 'original')
+      return (
+        <Suspense fallback={<Loading />}>
+          <OriginalPair
+            left={left}
+            right={right}
+            diff={pair.value}
+            activeChangeIdx={c.activeChangeIdx}
+            repeat={c.flashNonce}
+            onSelectChange={selectFromDocument}
+          />
+        </Suspense>
+      );
     return (
       <SideBySideView
         diff={pair.value}
