@@ -98,7 +98,7 @@ export function PairHeader({
         otherId={right.id}
         onChoose={(id) => actions.selectSide('L', id)}
       />
-      <SourceFile c={c} version={left} />
+      <SourceFile c={c} version={left} side="左侧" />
     </>
   );
   const rightSide = (
@@ -111,7 +111,7 @@ export function PairHeader({
         accent
         onChoose={(id) => actions.selectSide('R', id)}
       />
-      <SourceFile c={c} version={right} />
+      <SourceFile c={c} version={right} side="右侧" />
       {c.versions.length > 2 && <LetterButtons c={c} leftId={left.id} rightId={right.id} actions={actions} />}
     </>
   );
@@ -181,7 +181,7 @@ async function downloadOriginal(version: Version): Promise<void> {
 
 // For documents and tables each side offers its source file: a look in the system viewer when
 // the file has a path, else a download.
-function SourceFile({ c, version }: { c: Comparison; version: Version }) {
+function SourceFile({ c, version, side }: { c: Comparison; version: Version; side: '左侧' | '右侧' }) {
   const [error, setError] = useState('');
   const family = activeFamily(c);
   if (!['pdf', 'presentation', 'word', 'table'].includes(family)) return null;
@@ -198,6 +198,7 @@ function SourceFile({ c, version }: { c: Comparison; version: Version }) {
         type="button"
         className="quillo-link-button"
         title={`${label} · ${path ?? version.name}`}
+        aria-label={`${label} · ${side} ${version.name}`}
         onClick={open}
       >
         {label}
