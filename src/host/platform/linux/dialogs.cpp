@@ -1,5 +1,7 @@
 #include "host/platform/linux/dialogs.h"
 
+#include "core/files/name_fit.h"
+
 namespace quillo::platform {
 
 namespace {
@@ -71,7 +73,9 @@ void showSaveDialog(GtkWindow* parent, const std::string& defaultName,
   GtkFileChooserNative* native =
       gtk_file_chooser_native_new("保存报告", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "取消");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), defaultName.c_str());
+  // The offered name must be one the file system will take (255 bytes per name here).
+  const std::string offered = files::fitNameToBytes(defaultName);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), offered.c_str());
   applyFilter(GTK_FILE_CHOOSER(native), filter);
 
   using Done = std::function<void(std::optional<std::string>)>;
