@@ -289,6 +289,32 @@ try {
     );
     await shows(sidebar.locator('.quillo-review-judged'), `已判断 1 / ${changedRows}`);
 
+    // The report of the overview: one item per group, keyed by the row, with every version.
+    await sidebar.getByRole('button', { name: '复制摘要' }).click();
+    await toastSeen(page, '已复制审阅摘要');
+    assert.equal(
+      await page.evaluate(() => navigator.clipboard.readText()),
+      [
+        '审阅报告 · a.md ⇄ b.md ⇄ c.md',
+        '认可（0）',
+        '（无）',
+        '存疑（1）',
+        '· 第 2 行 · a.md → b.md / c.md · alpha → alpha changed',
+      ].join('\n'),
+    );
+    const ovReport = await exportAs(page, 'Markdown（.md）', 'render_markdown');
+    assert.equal(ovReport.name, '审阅报告 · a.md ⇄ b.md ⇄ c.md.md');
+    assert.deepEqual(
+      ovReport.args.report.items.map((item) => item.location),
+      [
+        '第 2 行 · a.md → b.md / c.md',
+        '第 4 行 · a.md → b.md',
+        '第 6 行 · a.md → c.md',
+        '第 7 行后插入 · a.md → b.md（第 7 行）',
+      ],
+    );
+    assert.equal(ovReport.bytes.toString('utf8'), await core('render_markdown', ovReport.args));
+
     // Selecting another row shows it in the panel.
     await page
       .locator('.quillo-ov-row', { hasText: 'gamma' })
