@@ -93,10 +93,12 @@ export function ReviewSidebar({
     }
   })();
 
+  // Until a kind of comparison has its panel, the column stays away rather than stand empty.
+  if (!body) return null;
   return (
     <aside className="quillo-review" aria-label="审阅边栏">
       {body}
-      {body && hasReportFoot(panel) && (
+      {hasReportFoot(panel) && (
         <ReportFoot
           pending={reportPending}
           onCopy={() => void review.handleCopySummary()}
