@@ -87,6 +87,13 @@ try {
     const { page, errors } = await openWith([a, b]);
     const sidebar = page.getByRole('complementary', { name: '审阅边栏' });
     await sidebar.locator('.quillo-card').nth(2).waitFor();
+    // The toolbar's toggle hides and shows the column.
+    const toggle = page.getByRole('button', { name: '显示或隐藏审阅边栏' });
+    await toggle.click();
+    await sidebar.waitFor({ state: 'detached' });
+    await toggle.click();
+    await sidebar.locator('.quillo-card').nth(2).waitFor();
+    assert.equal((await sidebar.boundingBox()).width, 296);
     assert.equal(await sidebar.locator('.quillo-review-title').textContent(), '变化与批注');
     assert.equal(await sidebar.locator('.quillo-review-count').textContent(), '3 处');
     const judged = sidebar.locator('.quillo-review-judged');
