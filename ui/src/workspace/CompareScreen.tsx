@@ -162,6 +162,21 @@ export function CompareScreen({
     // Pages, workbooks and pictures are drawn by their own views.
     if (view === 'image' || view === 'table' || view === 'pages') return null;
     if (!pin) return null;
+    // The drawn originals stay while a new pair diff is on its way (they are drawn once per
+    // version); only their marks wait for it.
+    if (view === 'original' && left && right)
+      return (
+        <Suspense fallback={<Loading />}>
+          <OriginalPair
+            left={left}
+            right={right}
+            diff={pair.value ?? null}
+            activeChangeIdx={c.activeChangeIdx}
+            repeat={c.flashNonce}
+            onSelectChange={selectFromDocument}
+          />
+        </Suspense>
+      );
     if (!pair.value || !left || !right) return <Loading />;
     if (view === 'redline') {
       if (!redline.value) return <Loading />;
@@ -189,19 +204,6 @@ export function CompareScreen({
           rightId={right.id}
           onSelect={select}
         />
-      );
-    if (view === 'original')
-      return (
-        <Suspense fallback={<Loading />}>
-          <OriginalPair
-            left={left}
-            right={right}
-            diff={pair.value}
-            activeChangeIdx={c.activeChangeIdx}
-            repeat={c.flashNonce}
-            onSelectChange={selectFromDocument}
-          />
-        </Suspense>
       );
     return (
       <SideBySideView
