@@ -31,6 +31,8 @@ function useVersionBytes(id: string): Bytes {
   return bytes.id === id ? bytes.value : { state: 'loading' };
 }
 
+const NO_DIFF: PairDiff = { rows: [], changes: [] };
+
 const SIDES: { side: Side; label: string }[] = [
   { side: 'before', label: '左侧原件' },
   { side: 'after', label: '右侧原件' },
@@ -47,7 +49,8 @@ export function OriginalPair({
 }: {
   left: Version;
   right: Version;
-  diff: PairDiff;
+  // Null while the pair diff of new sides is on its way: the drawings stay, unmarked.
+  diff: PairDiff | null;
   activeChangeIdx: number;
   repeat: number;
   onSelectChange: (index: number) => void;
@@ -60,13 +63,14 @@ export function OriginalPair({
   const [drawn, setDrawn] = useState<Record<Side, DrawnDocument | null>>({ before: null, after: null });
   const scroller = useMemo(() => new PaneScroll(), []);
   const bytes = { before: useVersionBytes(left.id), after: useVersionBytes(right.id) };
+  const known = diff ?? NO_DIFF;
   const lines = useMemo(
-    () => ({ before: sideLines(diff, 'before'), after: sideLines(diff, 'after') }),
-    [diff],
+    () => ({ before: sideLines(known, 'before'), after: sideLines(known, 'after') }),
+    [known],
   );
   const focus = {
-    before: focusLines(diff, activeChangeIdx, 'before'),
-    after: focusLines(diff, activeChangeIdx, 'after'),
+    before: focusLines(known, activeChangeIdx, 'before'),
+    after: focusLines(known, activeChangeIdx, 'after'),
   };
   const onDrawn = useMemo(
     () => ({
@@ -76,7 +80,10 @@ export function OriginalPair({
     [],
   );
   const anchors = useMemo(
-    () => (drawn.before && drawn.after ? paragraphAnchors(diff.rows, drawn.before.map, drawn.after.map) : []),
+    () =>
+      diff && drawn.before && drawn.after
+        ? paragraphAnchors(diff.rows, drawn.before.map, drawn.after.map)
+        : [],
     [diff, drawn],
   );
 

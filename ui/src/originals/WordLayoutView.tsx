@@ -60,7 +60,9 @@ export function WordLayoutView({
   const [frameDoc, setFrameDoc] = useState<Document | null>(null);
   const [drawing, setDrawing] = useState<Drawing | null>(null);
   const [failed, setFailed] = useState(false);
-  const [layout, setLayout] = useState<{ of: Drawing; boxes: MarkBox[]; context: ContextBox | null } | null>(
+  // The latest measurement; `seq` counts them, and each one (a new drawing's first layout, new
+  // marks, another active or context line, a new size) brings the current mark into view.
+  const [layout, setLayout] = useState<{ seq: number; boxes: MarkBox[]; context: ContextBox | null } | null>(
     null,
   );
   const source = useMemo(() => frameSource(side), [side]);
@@ -131,11 +133,8 @@ export function WordLayoutView({
     const focus = contextLine ?? activeLine;
     const where = focus === null ? undefined : drawing.map.get(focus);
     const box = where && lineBox(focus!, where, paragraphs, width, height);
-    setLayout({
-      of: drawing,
-      boxes: next,
-      context: box ? { left: box.left, top: box.top, bottom: box.bottom } : null,
-    });
+    const context = box ? { left: box.left, top: box.top, bottom: box.bottom } : null;
+    setLayout((previous) => ({ seq: (previous?.seq ?? 0) + 1, boxes: next, context }));
   }, [drawing, changeOf, activeLine, contextLine]);
 
   const measureNow = useRef(measure);
@@ -209,10 +208,7 @@ export function WordLayoutView({
             side={side}
             activeLine={activeLine}
             contextBox={layout.context}
-            // A new drawing's first layout, the repeat counter and the active or context line
-            // each bring the current mark into view again.
-            scrollKey={`${layout.of === drawing}|${repeat}|${activeLine}|${contextLine}`}
-            scrollToActive={layout.of === drawing}
+            scrollKey={`${layout.seq}|${repeat}`}
             bottomBorder={false}
             onSelect={onSelectLine}
             scrollIntoView={scrollIntoView}
