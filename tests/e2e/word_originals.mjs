@@ -1,0 +1,432 @@
+// End to end in headless Chromium against quillo-bridge: Word pairs in the rendered original
+// view. Generated pairs check the marks character by character (one word, a whole part after a
+// line break, a tab drawn as another white space), the insertion that scrolls the left pane to
+// the paragraph after it, anchored scrolling, re-marking without redrawing, the theme's mark
+// colours and the frame's isolation; a corpus pair checks a real document. Screenshots go to
+// the artifact directory.
+//   node word_originals.mjs <quillo-bridge> <artifact dir>
+import { createServer } from 'node:http';
+import { existsSync, mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import { launchChromium, startBridge } from './harness.mjs';
+
+const [bridgePath, artifactDir] = process.argv.slice(2);
+mkdirSync(artifactDir, { recursive: true });
+const here = dirname(fileURLToPath(import.meta.url));
+const fixture = (name) => join(here, '..', 'fixtures', 'word', name);
+const corpus = join(here, '..', '..', '..', 'shared', 'corpus', 'docx');
+
+const POLICY =
+  "default-src 'none'; img-src data: blob:; font-src data: blob:; style-src 'unsafe-inline'; " +
+  "base-uri 'none'; form-action 'none'";
+
+// Any request reaching this server came from a frame that should have loaded nothing.
+let outsideRequests = 0;
+const outside = createServer((_, response) => {
+  outsideRequests++;
+  response.end('x');
+});
+await new Promise((resolve) => outside.listen(0, '127.0.0.1', resolve));
+const outsideUrl = `http://127.0.0.1:${outside.address().port}`;
+
+const { child, url } = await startBridge(bridgePath);
+const browser = await launchChromium();
+
+async function openWith(paths) {
+  const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url);
+  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
+  await page.evaluate(
+    (paths) =>
+      window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 200 }, scaleFactor: 1 }),
+    paths,
+  );
+  await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+  return { page, errors };
+}
+
+const pane = (side) => `.quillo-orig-pane[data-side="${side}"]`;
+
+// Waits until both sides are drawn and measured (marks laid out over both frames).
+async function drawn(page, leftName, rightName) {
+  for (const [side, name] of [
+    ['before', leftName],
+    ['after', rightName],
+  ])
+    await page.waitForFunction(
+      ({ sel, title }) => {
+        const frame = document.querySelector(`${sel} iframe`);
+        return (
+          frame?.title === title &&
+          frame.contentDocument?.querySelector('section.docx') &&
+          document.querySelector(`${sel} .quillo-marks`)
+        );
+      },
+      { sel: pane(side), title: `${name} 排版预览` },
+      { timeout: 15000 },
+    );
+}
+
+// The inline-marked text of the drawn paragraph containing `containing`, mark by mark, and the
+// paragraph's text before the first mark.
+const inlineMarks = (page, side, containing) =>
+  page.evaluate(
+    ({ sel, containing }) => {
+      const doc = document.querySelector(`${sel} iframe`).contentDocument;
+      const p = Array.from(doc.querySelectorAll('article p')).find((e) => e.textContent.includes(containing));
+      if (!p) return null;
+      const marks = Array.from(p.querySelectorAll('[data-quillo-inline]'));
+      let before = '';
+      if (marks.length) {
+        const range = doc.createRange();
+        range.setStart(p, 0);
+        range.setEndBefore(marks[0]);
+        before = range.toString();
+      }
+      return { marks: marks.map((m) => m.textContent), before };
+    },
+    { sel: pane(side), containing },
+  );
+
+const markLabels = (page, side) =>
+  page
+    .locator(`${pane(side)} .quillo-mark`)
+    .evaluateAll((marks) => marks.map((m) => m.getAttribute('aria-label')));
+
+// Top of a drawn paragraph relative to its pane's visible top, in CSS pixels of the window.
+const paragraphTop = (page, side, text) =>
+  page.evaluate(
+    ({ sel, text }) => {
+      const paneEl = document.querySelector(sel);
+      const frame = paneEl.querySelector('iframe');
+      const p = Array.from(frame.contentDocument.querySelectorAll('article p')).find(
+        (e) => e.textContent === text,
+      );
+      return (
+        frame.getBoundingClientRect().top + p.getBoundingClientRect().top - paneEl.getBoundingClientRect().top
+      );
+    },
+    { sel: pane(side), text },
+  );
+
+const stepperShows = (page, text) =>
+  page.waitForFunction((t) => document.querySelector('.quillo-stepper-text')?.textContent === t, text, {
+    timeout: 5000,
+  });
+
+async function shoot(page, name) {
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.waitForFunction((s) => document.documentElement.dataset.theme === s, scheme);
+    await page.screenshot({ path: join(artifactDir, `word-${name}-${scheme}.png`) });
+  }
+  await page.emulateMedia({ colorScheme: 'light' });
+}
+
+let failed = false;
+try {
+  // The generated pair: marks, clicks, the insertion, scrolling together, theme colours.
+  {
+    const { page, errors } = await openWith([fixture('edits_a.docx'), fixture('edits_b.docx')]);
+    const views = page.getByRole('radiogroup', { name: '文档视图' });
+    assert.equal(await views.getByRole('radio', { checked: true }).textContent(), '原件对照');
+    await page.getByRole('region', { name: '左侧原件' }).waitFor();
+    await page.getByRole('region', { name: '右侧原件' }).waitFor();
+    await drawn(page, 'edits_a.docx', 'edits_b.docx');
+    await stepperShows(page, '1 / 4');
+
+    // The frame: sandbox without scripts, its own content policy, no body margin, its title;
+    // pages as in the document (a last-rendered page break starts a second page).
+    const frame = await page.evaluate((sel) => {
+      const f = document.querySelector(`${sel} iframe`);
+      const doc = f.contentDocument;
+      return {
+        sandbox: f.getAttribute('sandbox'),
+        policy: doc.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
+        margin: getComputedStyle(doc.body).margin,
+        title: doc.title,
+        pages: doc.querySelectorAll('section.docx').length,
+        // The whole drawing shows in the frame, which is just as tall: the pane scrolls, the
+        // frame does not. The first page is scaled down to the frame's width less 4 px.
+        lastPageInside:
+          doc.querySelector('section.docx:last-of-type').getBoundingClientRect().bottom <= f.clientHeight,
+        spareHeight:
+          f.clientHeight - Math.ceil(doc.querySelector('.docx-wrapper').getBoundingClientRect().bottom),
+        pageWidthLeft: Math.round(
+          f.clientWidth - doc.querySelector('section.docx').getBoundingClientRect().width,
+        ),
+        overflow: getComputedStyle(doc.documentElement).overflow,
+      };
+    }, pane('before'));
+    assert.deepEqual(frame, {
+      sandbox: 'allow-same-origin',
+      policy: POLICY,
+      margin: '0px',
+      title: 'edits_a.docx 排版预览',
+      pages: 2,
+      lastPageInside: true,
+      spareHeight: 1,
+      pageWidthLeft: 4,
+      overflow: 'hidden',
+    });
+
+    // Marks character by character: the one changed word; the whole replaced part after the
+    // line break (the first part untouched); the name after a tab, which the page draws as an
+    // em space while the extracted line holds a tab.
+    const cases = [
+      ['before', 'quick', ['brown'], 'The quick '],
+      ['after', 'quick', ['red'], 'The quick '],
+      ['before', 'First part', 'apples and pears', 'First part stays'],
+      ['after', 'First part', '完全替换的第二部分', 'First part stays'],
+      ['before', 'Owner', 'AlanSmith', 'Owner:\u2003'],
+      ['after', 'Owner', 'BeatriceNg', 'Owner:\u2003'],
+    ];
+    for (const [side, containing, expected, before] of cases) {
+      const got = await inlineMarks(page, side, containing);
+      const marked = Array.isArray(expected)
+        ? got.marks
+        : got.marks.join('').replace(/\s+/g, expected.includes(' ') ? ' ' : '');
+      assert.deepEqual(marked, expected, `${side} ${containing}: ${JSON.stringify(got)}`);
+      assert.equal(got.before, before, `${side} ${containing}: text before the first mark`);
+    }
+    // Unchanged paragraphs carry no inline mark.
+    assert.deepEqual((await inlineMarks(page, 'before', 'Quarterly')).marks, []);
+
+    // Overlay marks: one per changed line drawn; the insertion has no line on the left.
+    assert.deepEqual(await markLabels(page, 'before'), [
+      '原文第 2 行改动',
+      '原文第 4 行改动',
+      '原文第 6 行改动',
+    ]);
+    const rightLabels = await markLabels(page, 'after');
+    assert.equal(rightLabels.length, 6);
+    assert.ok(rightLabels.includes('修订第 78 行改动'), rightLabels.join());
+    assert.equal(
+      await page.locator(`${pane('before')} .quillo-mark[aria-current="true"]`).getAttribute('aria-label'),
+      '原文第 2 行改动',
+    );
+    await shoot(page, 'pair');
+
+    // Clicking a mark selects its change.
+    await page.getByRole('button', { name: '修订第 4 行改动' }).click();
+    await stepperShows(page, '2 / 4');
+    assert.equal(
+      await page.locator(`${pane('after')} .quillo-mark.is-current`).getAttribute('aria-label'),
+      '修订第 4 行改动',
+    );
+
+    // The insertion: the left pane shows the paragraph after the insertion point.
+    await page.locator('body').press('Alt+ArrowDown');
+    await page.locator('body').press('Alt+ArrowDown');
+    await stepperShows(page, '4 / 4');
+    await page.waitForFunction((sel) => document.querySelector(sel).scrollTop > 0, pane('before'));
+    const leftHeight = await page.locator(pane('before')).evaluate((e) => e.clientHeight);
+    const after = await paragraphTop(page, 'before', 'Paragraph after the insertion point.');
+    assert.ok(after >= 0 && after < leftHeight, `paragraph after the insertion at ${after} of ${leftHeight}`);
+    assert.equal(await page.locator(`${pane('before')} .quillo-mark.is-current`).count(), 0);
+    await page.screenshot({ path: join(artifactDir, 'word-insertion.png') });
+
+    // Scrolling together: the left pane brought to a paragraph below the insertion puts the
+    // same paragraph of the right pane at the same height, though three paragraphs were
+    // inserted above it there.
+    const target = 'Filler paragraph 80 keeps the pages long enough to scroll.';
+    await page
+      .locator(pane('before'))
+      .evaluate((e, delta) => (e.scrollTop += delta), (await paragraphTop(page, 'before', target)) - 100);
+    await page.waitForTimeout(300);
+    const leftTop = await paragraphTop(page, 'before', target);
+    const rightTop = await paragraphTop(page, 'after', target);
+    assert.ok(Math.abs(leftTop - 100) <= 2, `left paragraph at ${leftTop}`);
+    assert.ok(Math.abs(rightTop - leftTop) <= 2, `right ${rightTop} vs left ${leftTop}`);
+
+    // With the switch off the right pane stays.
+    const sync = page.getByRole('switch', { name: '左右同步滚动' });
+    assert.equal(await sync.isChecked(), true);
+    await sync.uncheck();
+    const rightBefore = await page.locator(pane('after')).evaluate((e) => e.scrollTop);
+    await page.locator(pane('before')).evaluate((e) => (e.scrollTop = 0));
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator(pane('after')).evaluate((e) => e.scrollTop), rightBefore);
+    await sync.check();
+
+    // The theme recolours the inline marks: deletion colours left, addition colours right.
+    const inlineColours = () =>
+      page.evaluate(
+        (sels) =>
+          sels.map((sel) => {
+            const doc = document.querySelector(`${sel} iframe`).contentDocument;
+            const mark = doc.querySelector('[data-quillo-inline]');
+            const style = doc.defaultView.getComputedStyle(mark);
+            return [style.backgroundColor, style.color, style.textDecorationLine];
+          }),
+        [pane('before'), pane('after')],
+      );
+    assert.deepEqual(await inlineColours(), [
+      ['rgb(244, 197, 200)', 'rgb(114, 26, 34)', 'line-through'],
+      ['rgb(197, 231, 207)', 'rgb(15, 68, 37)', 'underline'],
+    ]);
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
+    assert.deepEqual(await inlineColours(), [
+      ['rgb(79, 35, 40)', 'rgb(255, 210, 214)', 'line-through'],
+      ['rgb(33, 69, 48)', 'rgb(193, 245, 214)', 'underline'],
+    ]);
+    await page.emulateMedia({ colorScheme: 'light' });
+
+    // The original-file buttons name their side and file.
+    const openLeft = page.getByRole('button', { name: '快速查看原件 · 左侧 edits_a.docx' });
+    assert.equal(await openLeft.getAttribute('title'), `快速查看原件 · ${fixture('edits_a.docx')}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+
+  // Three versions: choosing another right version re-marks the left drawing in place.
+  {
+    const { page, errors } = await openWith([
+      fixture('edits_a.docx'),
+      fixture('edits_b.docx'),
+      fixture('edits_c.docx'),
+    ]);
+    await drawn(page, 'edits_a.docx', 'edits_b.docx');
+    await page.evaluate((sel) => {
+      document.querySelector(`${sel} iframe`).contentDocument.body.dataset.drawing = 'first';
+    }, pane('before'));
+    await page.getByRole('button', { name: '切换到版本 C' }).click();
+    await drawn(page, 'edits_a.docx', 'edits_c.docx');
+    await stepperShows(page, '1 / 1');
+    await page.waitForFunction(
+      (sel) =>
+        !document
+          .querySelector(`${sel} iframe`)
+          .contentDocument.querySelector('p [data-quillo-inline]')
+          ?.closest('p')
+          ?.textContent.includes('quick'),
+      pane('before'),
+    );
+    const kept = await page.evaluate(
+      (sel) => document.querySelector(`${sel} iframe`).contentDocument.body.dataset.drawing,
+      pane('before'),
+    );
+    assert.equal(kept, 'first', 'the left document was drawn again');
+    assert.deepEqual((await inlineMarks(page, 'before', 'quick')).marks, []);
+    assert.deepEqual((await inlineMarks(page, 'before', 'First part')).marks, []);
+    assert.deepEqual((await inlineMarks(page, 'before', 'Owner')).marks.join(''), 'Smith');
+    // Unwrapping gave the text back as drawn.
+    assert.equal(
+      await page.evaluate((sel) => {
+        const doc = document.querySelector(`${sel} iframe`).contentDocument;
+        return Array.from(doc.querySelectorAll('article p')).find((p) => p.textContent.includes('quick'))
+          .textContent;
+      }, pane('before')),
+      'The quick brown fox jumps over the lazy dog.',
+    );
+    assert.deepEqual(await markLabels(page, 'before'), ['原文第 6 行改动']);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+
+  // A document with active content: nothing runs, nothing loads from outside the frame.
+  {
+    const { page, errors } = await openWith([fixture('hostile_a.docx'), fixture('hostile_b.docx')]);
+    await drawn(page, 'hostile_a.docx', 'hostile_b.docx');
+    const title = await page.title();
+    const state = await page.evaluate((sel) => {
+      const doc = document.querySelector(`${sel} iframe`).contentDocument;
+      return {
+        frames: doc.querySelectorAll('iframe, object, embed').length,
+        chunkText: doc.body.textContent.includes('Embedded HTML'),
+        hrefs: Array.from(doc.querySelectorAll('a')).map((a) => a.getAttribute('href')),
+        remoteImages: Array.from(doc.images).filter((i) => /^https?:/.test(i.getAttribute('src') ?? ''))
+          .length,
+      };
+    }, pane('before'));
+    assert.equal(state.frames, 0);
+    assert.equal(state.chunkText, false);
+    assert.ok(state.hrefs.length >= 2 && state.hrefs.every((h) => h === null), JSON.stringify(state.hrefs));
+    // Clicking the former javascript: link does nothing.
+    const link = await page.evaluate((sel) => {
+      const frame = document.querySelector(`${sel} iframe`);
+      const a = Array.from(frame.contentDocument.querySelectorAll('a')).find((e) =>
+        e.textContent.includes('script'),
+      );
+      const r = a.getBoundingClientRect();
+      const f = frame.getBoundingClientRect();
+      return { x: f.left + r.left + r.width / 2, y: f.top + r.top + r.height / 2 };
+    }, pane('before'));
+    await page.mouse.click(link.x, link.y);
+
+    // The policy holds even for content put into the frame afterwards: a script element does
+    // not run, remote pictures, styles and backgrounds are not fetched, inline data is.
+    const loaded = await page.evaluate(
+      async ({ sel, outsideUrl }) => {
+        const doc = document.querySelector(`${sel} iframe`).contentDocument;
+        const script = doc.createElement('script');
+        script.textContent = "top.__quilloPwned = 'script'";
+        doc.body.appendChild(script);
+        const remote = doc.createElement('img');
+        remote.src = `${outsideUrl}/picture.png`;
+        const sheet = doc.createElement('link');
+        sheet.rel = 'stylesheet';
+        sheet.href = `${outsideUrl}/style.css`;
+        const background = doc.createElement('div');
+        background.style.cssText = `width:10px;height:10px;background:url(${outsideUrl}/bg.png)`;
+        const inline = doc.createElement('img');
+        inline.src =
+          'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==';
+        doc.body.append(remote, sheet, background, inline);
+        await new Promise((resolve) => setTimeout(resolve, 800));
+        return inline.naturalWidth;
+      },
+      { sel: pane('before'), outsideUrl },
+    );
+    assert.equal(loaded, 1, 'an inline picture loads');
+    assert.equal(outsideRequests, 0, 'the frame reached outside');
+    assert.equal(await page.evaluate(() => window.__quilloPwned), undefined);
+    assert.equal(await page.title(), title);
+    assert.match(page.url(), /^http:\/\/127\.0\.0\.1:/);
+    await page.screenshot({ path: join(artifactDir, 'word-hostile.png') });
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+
+  // A real pair from the shared corpus: the same document with a changed sentence and added
+  // headers and footers.
+  if (existsSync(join(corpus, 'NoHeadFoot.docx'))) {
+    const { page, errors } = await openWith([
+      join(corpus, 'NoHeadFoot.docx'),
+      join(corpus, 'ThreeColHeadFoot.docx'),
+    ]);
+    await drawn(page, 'NoHeadFoot.docx', 'ThreeColHeadFoot.docx');
+    const total = Number((await page.locator('.quillo-stepper-text').textContent()).split(' / ')[1]);
+    assert.ok(total >= 1, `changes: ${total}`);
+    for (const side of ['before', 'after']) {
+      assert.ok((await page.locator(`${pane(side)} .quillo-mark`).count()) >= 1, `${side} marks`);
+      const inline = await page.evaluate(
+        (sel) =>
+          Array.from(
+            document.querySelector(`${sel} iframe`).contentDocument.querySelectorAll('[data-quillo-inline]'),
+            (m) => m.textContent,
+          ),
+        pane(side),
+      );
+      assert.ok(inline.length >= 1 && inline.every((t) => t.length > 0), `${side} inline: ${inline}`);
+    }
+    assert.equal(await page.getByText('无法绘制此文档，可打开原件核对').count(), 0);
+    await shoot(page, 'corpus');
+    assert.deepEqual(errors, []);
+    await page.close();
+  } else console.log('shared corpus not found: corpus pair skipped');
+} catch (error) {
+  failed = true;
+  console.error(error);
+} finally {
+  await browser.close();
+  child.kill();
+  outside.close();
+}
+if (failed) process.exit(1);
+console.log('word originals e2e passed');
