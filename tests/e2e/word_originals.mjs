@@ -137,7 +137,7 @@ try {
     await page.getByRole('region', { name: '左侧原件' }).waitFor();
     await page.getByRole('region', { name: '右侧原件' }).waitFor();
     await drawn(page, 'edits_a.docx', 'edits_b.docx');
-    await stepperShows(page, '1 / 4');
+    await stepperShows(page, '1 / 5');
 
     // The frame: sandbox without scripts, its own content policy, no body margin, its title;
     // pages as in the document (a last-rendered page break starts a second page).
@@ -184,6 +184,9 @@ try {
       ['after', 'First part', '完全替换的第二部分', 'First part stays'],
       ['before', 'Owner', 'AlanSmith', 'Owner:\u2003'],
       ['after', 'Owner', 'BeatriceNg', 'Owner:\u2003'],
+      // The second piece of a paragraph split by a page break still gets its marks.
+      ['before', 'on the second', 'continues', ' and '],
+      ['after', 'over the second', 'carriesover', ' and '],
     ];
     for (const [side, containing, expected, before] of cases) {
       const got = await inlineMarks(page, side, containing);
@@ -201,9 +204,10 @@ try {
       '原文第 2 行改动',
       '原文第 4 行改动',
       '原文第 6 行改动',
+      '原文第 47 行改动',
     ]);
     const rightLabels = await markLabels(page, 'after');
-    assert.equal(rightLabels.length, 6);
+    assert.equal(rightLabels.length, 7);
     assert.ok(rightLabels.includes('修订第 78 行改动'), rightLabels.join());
     assert.equal(
       await page.locator(`${pane('before')} .quillo-mark[aria-current="true"]`).getAttribute('aria-label'),
@@ -213,16 +217,15 @@ try {
 
     // Clicking a mark selects its change.
     await page.getByRole('button', { name: '修订第 4 行改动' }).click();
-    await stepperShows(page, '2 / 4');
+    await stepperShows(page, '2 / 5');
     assert.equal(
       await page.locator(`${pane('after')} .quillo-mark.is-current`).getAttribute('aria-label'),
       '修订第 4 行改动',
     );
 
     // The insertion: the left pane shows the paragraph after the insertion point.
-    await page.locator('body').press('Alt+ArrowDown');
-    await page.locator('body').press('Alt+ArrowDown');
-    await stepperShows(page, '4 / 4');
+    for (let i = 0; i < 3; i++) await page.locator('body').press('Alt+ArrowDown');
+    await stepperShows(page, '5 / 5');
     await page.waitForFunction((sel) => document.querySelector(sel).scrollTop > 0, pane('before'));
     const leftHeight = await page.locator(pane('before')).evaluate((e) => e.clientHeight);
     const after = await paragraphTop(page, 'before', 'Paragraph after the insertion point.');

@@ -100,7 +100,7 @@ export function WordLayoutView({
     drawnCallback.current?.({
       map: drawing.map,
       paragraphTop: (paragraph, pane) => {
-        const element = drawing.paragraphs[paragraph]?.element;
+        const element = drawing.paragraphs[paragraph]?.elements[0];
         if (!element || !frame.current) return null;
         const frameTop = frame.current.getBoundingClientRect().top - pane.getBoundingClientRect().top;
         return frameTop + pane.scrollTop + element.getBoundingClientRect().top;

@@ -1,7 +1,7 @@
 // Fitting a drawn document to its frame and measuring the boxes of changed lines. The drawing
 // is scaled down (never up) so that the first page fits the frame's width less 4 px, and the
 // frame is made as tall as the drawing plus 1 px, so that only the pane around it scrolls.
-import type { DrawnParagraph } from './drawnParagraphs';
+import { paragraphRect, type DrawnParagraph } from './drawnParagraphs';
 import type { ParagraphPart } from './paragraphMap';
 
 // Room left beside the first page, so its shadow and a rounding pixel never add a scrollbar.
@@ -38,7 +38,7 @@ export function fitDrawing(doc: Document, frameWidth: number): number {
 // the one before it.
 function partExtent(paragraph: DrawnParagraph, part: number): { top: number; bottom: number } | null {
   const { nodes, endBreak } = paragraph.parts[part];
-  const doc = paragraph.element.ownerDocument;
+  const doc = paragraph.elements[0].ownerDocument;
   const withText = nodes.filter((n) => n.data.length > 0);
   if (withText.length > 0) {
     const range = doc.createRange();
@@ -65,7 +65,7 @@ export function lineBox(
 ): MarkBox | null {
   const paragraph = paragraphs[where.paragraph];
   if (!paragraph || frameWidth <= 0 || frameHeight <= 0) return null;
-  const rect = paragraph.element.getBoundingClientRect();
+  const rect = paragraphRect(paragraph);
   const extent = paragraph.parts.length > 1 ? partExtent(paragraph, where.part) : rect;
   if (!extent || extent.bottom - extent.top <= 0) return null;
   return {

@@ -4,6 +4,7 @@
 // document, so nothing the drawing loads is ever loaded under this window's rules. Links are
 // made inert afterwards.
 import { parseAsync, renderDocument, type HElement } from 'docx-preview';
+import { PARAGRAPH_CLASS } from './drawnParagraphs';
 
 const OPTIONS = {
   className: 'docx',
@@ -41,10 +42,29 @@ function factory(doc: Document): (elem: HElement | Node | string) => Node {
   return h;
 }
 
+// Word paragraphs carry a class with their number in the body, so that the pieces the renderer
+// makes of a paragraph split at a page break are known as one paragraph again.
+interface ParsedElement {
+  type?: string;
+  className?: string;
+  children?: ParsedElement[];
+}
+
+function numberParagraphs(body: ParsedElement | undefined): void {
+  let next = 0;
+  const walk = (element: ParsedElement) => {
+    if (element.type === 'paragraph')
+      element.className = [element.className, `${PARAGRAPH_CLASS}${next++}`].filter(Boolean).join(' ');
+    element.children?.forEach(walk);
+  };
+  if (body) walk(body);
+}
+
 // Renders into the frame's body (styles into its head). Resolves once pictures are decoded and
 // fonts are ready, so the first measurement sees the final layout.
 export async function renderDocx(bytes: Uint8Array, doc: Document): Promise<void> {
   const parsed = await parseAsync(bytes, OPTIONS);
+  numberParagraphs(parsed.documentPart?.body);
   const nodes = await renderDocument(parsed, { ...OPTIONS, h: factory(doc) });
   for (const node of nodes) {
     if (node.nodeName === 'STYLE') doc.head.appendChild(node);
