@@ -40,10 +40,11 @@ Json toJson(const LineOp& op) {
 }
 
 Json toJson(const AlignRow& row) {
-  Json out{{"kind", std::string(1, row.kind)},
-           {"leftIdx", nullable(row.leftIdx)},
-           {"rightIdx", nullable(row.rightIdx)},
-           {"changeIdx", nullable(row.changeIdx)}};
+  Json out = objectWithRoom(row.inlineDiff ? 7 : 4);
+  out["kind"] = std::string(1, row.kind);
+  out["leftIdx"] = nullable(row.leftIdx);
+  out["rightIdx"] = nullable(row.rightIdx);
+  out["changeIdx"] = nullable(row.changeIdx);
   if (row.inlineDiff) {
     out["segsA"] = toJson(row.inlineDiff->segsA);
     out["segsB"] = toJson(row.inlineDiff->segsB);
@@ -53,13 +54,14 @@ Json toJson(const AlignRow& row) {
 }
 
 Json toJson(const ChangeBlock& block) {
-  Json out{{"index", block.index},
-           {"kind", std::string(1, block.kind)},
-           {"sig", block.sig},
-           {"rows", block.rows},
-           {"leftText", block.leftText},
-           {"rightText", block.rightText},
-           {"changeTag", block.changeTag}};
+  Json out = objectWithRoom(10);
+  out["index"] = block.index;
+  out["kind"] = std::string(1, block.kind);
+  out["sig"] = block.sig;
+  out["rows"] = block.rows;
+  out["leftText"] = block.leftText;
+  out["rightText"] = block.rightText;
+  out["changeTag"] = block.changeTag;
   if (block.removedSnippet) out["removedSnippet"] = *block.removedSnippet;
   if (block.addedSnippet) out["addedSnippet"] = *block.addedSnippet;
   out["lineLabel"] = block.lineLabel;
@@ -67,10 +69,13 @@ Json toJson(const ChangeBlock& block) {
 }
 
 Json toJson(const PairDiff& diff) {
-  Json rows = Json::array(), changes = Json::array();
+  Json out = objectWithRoom(2);
+  Json& rows = out["rows"] = Json::array();
+  rows.get_ref<Json::array_t&>().reserve(diff.rows.size());
   for (const auto& row : diff.rows) rows.push_back(toJson(row));
+  Json& changes = out["changes"] = Json::array();
   for (const auto& block : diff.changes) changes.push_back(toJson(block));
-  return Json{{"rows", std::move(rows)}, {"changes", std::move(changes)}};
+  return out;
 }
 
 Json numberToJson(double value) {

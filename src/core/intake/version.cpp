@@ -109,7 +109,8 @@ bool looksLikeMarkdown(std::string_view s) {
 Json baseRecord(const std::string& id, const std::string& name, const std::string& source,
                 const std::string* path, std::uint64_t sizeBytes, const std::string& ext,
                 const FamilyRecord& family) {
-  Json record = Json::object();
+  // Room for the content fields that follow (lines, headings, paragraphs, picture fields).
+  Json record = objectWithRoom(16);
   record["id"] = id;
   record["name"] = name;
   record["source"] = source;

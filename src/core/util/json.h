@@ -6,6 +6,7 @@
 // keys built from JSON texts depend on that.
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -17,6 +18,16 @@ using Json = nlohmann::ordered_json;
 // replaced by U+FFFD rather than throwing.
 inline std::string dumpCompact(const Json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// An empty object with room for `members` members. An object's members are a vector of
+// pairs with a const key, whose move may throw, so when that vector grows it copies every
+// earlier member — deeply, arrays of a hundred thousand rows included. Records built member
+// by member with `operator[]` into an object with room never grow it.
+inline Json objectWithRoom(std::size_t members) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(members);
+  return out;
 }
 
 }  // namespace quillo

@@ -216,13 +216,15 @@ Json toJson(const engine::Overview& overview) {
   }
   Json counts = Json::object();
   for (const auto& [id, n] : overview.perVersionChangeCount) counts[id] = n;
-  return Json{{"baseId", overview.baseId},
-              {"otherIds", overview.otherIds},
-              {"rows", std::move(rows)},
-              {"changedLineCount", overview.changedLineCount},
-              {"insertBlockCount", overview.insertBlockCount},
-              {"allChangedCount", overview.allChangedCount},
-              {"perVersionChangeCount", std::move(counts)}};
+  Json out = objectWithRoom(7);
+  out["baseId"] = overview.baseId;
+  out["otherIds"] = overview.otherIds;
+  out["rows"] = std::move(rows);
+  out["changedLineCount"] = overview.changedLineCount;
+  out["insertBlockCount"] = overview.insertBlockCount;
+  out["allChangedCount"] = overview.allChangedCount;
+  out["perVersionChangeCount"] = std::move(counts);
+  return out;
 }
 
 Json toJson(const engine::Redline& redline) {
@@ -234,10 +236,12 @@ Json toJson(const engine::Redline& redline) {
     if (b.paragraph) block["paragraph"] = *b.paragraph;
     blocks.push_back(std::move(block));
   }
-  return Json{{"missing", redline.missing},
-              {"blocks", std::move(blocks)},
-              {"available", redline.available},
-              {"groups", redline.groups}};
+  Json out = objectWithRoom(4);
+  out["missing"] = redline.missing;
+  out["blocks"] = std::move(blocks);
+  out["available"] = redline.available;
+  out["groups"] = redline.groups;
+  return out;
 }
 
 // Runs `body`, turning a nested-field refusal into the command's error answer.
