@@ -1,8 +1,10 @@
 // The change list of text pairs and Word bodies: header with progress, filter tabs with counts,
 // one card per change that passes the filter, and the foot with what is left to judge.
-import { useLayoutEffect, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 import type { ChangeFilter } from '../workspace/comparison';
 import type { ChangeBlock, PairDiff } from '../workspace/engineTypes';
+import { chunked } from '../workspace/chunks';
+import { LazyChunks } from '../workspace/LazyChunks';
 import { scrollNearest } from '../workspace/scrolling';
 import { MarkControl } from './MarkControl';
 import { countJudged } from './marks';
@@ -22,6 +24,11 @@ export interface ChangeListProps {
   onNextUnjudged: () => void;
 }
 
+// Cards are drawn in chunks, only those near the visible part of the list and the current
+// card's: a long comparison has thousands of changes.
+const CARD_CHUNK = 40;
+const CARD_HEIGHT = 62;
+
 export function ChangeList(props: ChangeListProps) {
   const { diff, filter, active, marks } = props;
   const changes = diff?.changes ?? [];
@@ -30,7 +37,12 @@ export function ChangeList(props: ChangeListProps) {
     marks,
   );
   const counts = filterCounts(changes);
-  const shown = changes.filter((change) => filter === 'all' || change.kind === filter);
+  const shown = useMemo(
+    () => changes.filter((change) => filter === 'all' || change.kind === filter),
+    [changes, filter],
+  );
+  const chunks = useMemo(() => chunked(shown, CARD_CHUNK), [shown]);
+  const currentAt = shown.findIndex((change) => change.index === active);
   const list = useRef<HTMLDivElement>(null);
 
   // Keep the current card in sight when the current change, the diff or a reveal request changes.
@@ -64,16 +76,24 @@ export function ChangeList(props: ChangeListProps) {
         {shown.length === 0 ? (
           <p className="quillo-review-empty">当前筛选下没有变化。</p>
         ) : (
-          shown.map((change) => (
-            <ChangeCard
-              key={change.sig}
-              change={change}
-              current={change.index === active}
-              mark={marks[change.sig]}
-              onSelect={props.onSelect}
-              onToggleMark={props.onToggleMark}
-            />
-          ))
+          <LazyChunks
+            chunks={chunks}
+            pinned={currentAt < 0 ? null : Math.floor(currentAt / CARD_CHUNK)}
+            rowHeight={CARD_HEIGHT}
+            scroller=".quillo-review-list"
+            draw={(cards) =>
+              cards.map((change) => (
+                <ChangeCard
+                  key={change.sig}
+                  change={change}
+                  current={change.index === active}
+                  mark={marks[change.sig]}
+                  onSelect={props.onSelect}
+                  onToggleMark={props.onToggleMark}
+                />
+              ))
+            }
+          />
         )}
       </div>
       {filter === 'all' && changes.length > 0 && (

@@ -17,11 +17,20 @@ interface Props<T> {
   rowHeight: number;
   draw: (rows: T[], index: number) => ReactNode;
   // The find items of rows not drawn, as HTML of elements carrying `data-find`, in the order
-  // the drawn rows would give them.
-  mirror: (rows: T[]) => string;
+  // the drawn rows would give them. Lists find does not search have none.
+  mirror?: (rows: T[]) => string;
+  // The scrolling element the list lives in, found from the list upwards.
+  scroller?: string;
 }
 
-export function LazyChunks<T>({ chunks, pinned, rowHeight, draw, mirror }: Props<T>) {
+export function LazyChunks<T>({
+  chunks,
+  pinned,
+  rowHeight,
+  draw,
+  mirror,
+  scroller = '.quillo-pane',
+}: Props<T>) {
   const findOpen = useContext(FindOpenContext);
   const [visible, setVisible] = useState<ReadonlySet<number>>(() => new Set());
   const [revealed, setRevealed] = useState<number | null>(null);
@@ -29,7 +38,7 @@ export function LazyChunks<T>({ chunks, pinned, rowHeight, draw, mirror }: Props
   const [heights, setHeights] = useState<ReadonlyMap<number, number>>(() => new Map());
 
   useEffect(() => {
-    const root = container.current?.closest('.quillo-pane') ?? null;
+    const root = container.current?.closest(scroller) ?? null;
     const holder = container.current;
     if (!holder) return;
     const intersections = new IntersectionObserver(
@@ -72,7 +81,7 @@ export function LazyChunks<T>({ chunks, pinned, rowHeight, draw, mirror }: Props
       sizes.disconnect();
       holder.removeEventListener(REVEAL_EVENT, onReveal);
     };
-  }, [chunks.length]);
+  }, [chunks.length, scroller]);
 
   return (
     <div ref={container}>
@@ -87,7 +96,7 @@ export function LazyChunks<T>({ chunks, pinned, rowHeight, draw, mirror }: Props
           >
             {drawn ? (
               draw(chunk.rows, index)
-            ) : findOpen ? (
+            ) : findOpen && mirror ? (
               <div
                 className="quillo-mirror"
                 hidden
