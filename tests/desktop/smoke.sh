@@ -9,21 +9,11 @@ artifacts=$2
 mkdir -p "$artifacts"
 home=$(mktemp -d)
 log="$artifacts/desktop-smoke.log"
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$home"' EXIT
-
 fail() { echo "desktop smoke: $*"; echo "--- app log:"; cat "$log"; exit 1; }
+source "$(dirname "$0")/lib.sh"
+trap 'stop_app; rm -rf "$home"' EXIT
 
-HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
-  WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 "$app" >"$log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 1 60); do
-  window=$(xdotool search --name '^Quillo · 织痕$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.5
-done
-[ -n "$window" ] || fail "no window titled 'Quillo · 织痕' appeared"
+start_app "$app" "$home"
 
 # The page has loaded once its heading is drawn: dark text on the light page.
 loaded=""

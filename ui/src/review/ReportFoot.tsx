@@ -1,6 +1,6 @@
 // The foot of the review panels: "复制摘要" and the "导出审阅报告" menu. Both wait while the
 // report is pending.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { CopyIcon, DownloadIcon } from './icons';
 import type { ReportFormat } from './types';
 
@@ -20,6 +20,21 @@ export function ReportFoot({
 }) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+
+  // An opened menu takes the keyboard: its first item has focus, the arrow keys move between
+  // items, Enter chooses.
+  useEffect(() => {
+    if (open) menu.current?.querySelector<HTMLButtonElement>('[role="menuitem"]')?.focus();
+  }, [open]);
+  const moveFocus = (event: KeyboardEvent) => {
+    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
+    event.preventDefault();
+    const items = [...(menu.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? [])];
+    const at = items.indexOf(document.activeElement as HTMLButtonElement);
+    const step = event.key === 'ArrowDown' ? 1 : items.length - 1;
+    items[(at + step) % items.length]?.focus();
+  };
 
   useEffect(() => {
     if (!open) return;
@@ -57,7 +72,13 @@ export function ReportFoot({
         导出审阅报告
       </button>
       {open && !pending && (
-        <div className="quillo-menu quillo-report-menu" role="menu" aria-label="导出审阅报告">
+        <div
+          className="quillo-menu quillo-report-menu"
+          role="menu"
+          aria-label="导出审阅报告"
+          ref={menu}
+          onKeyDown={moveFocus}
+        >
           {FORMATS.map(([format, label]) => (
             <button
               key={format}

@@ -1,0 +1,82 @@
+# Shared steps of the desktop tests (sourced; run inside an X server such as xvfb-run):
+# starting the app in a throw-away home, waiting for its window and for the home screen, and
+# dropping files onto it with a real GTK drag source driven by xdotool.
+# The caller sets `log` (the app's log file) and defines `fail`.
+
+app_pid=""
+source_pid=""
+window=""
+
+# start_app <quillo binary> <home dir>: starts the app with its data under <home dir>, waits
+# for the main window and moves it to the screen's top-left corner.
+start_app() {
+  HOME=$2 XDG_DATA_HOME=$2/data XDG_CACHE_HOME=$2/cache XDG_CONFIG_HOME=$2/config \
+    WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 "$1" >"$log" 2>&1 &
+  app_pid=$!
+  for _ in $(seq 1 60); do
+    window=$(xdotool search --name '^Quillo · 织痕$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.5
+  done
+  [ -n "$window" ] || fail "no window titled 'Quillo · 织痕' appeared"
+  xdotool windowmove --sync "$window" 0 0
+}
+
+stop_app() {
+  kill $source_pid $app_pid 2>/dev/null
+  wait $source_pid $app_pid 2>/dev/null
+}
+
+# Gray minimum and mean of a part of the window: area_stats <png> <geometry WxH+X+Y>.
+area_stats() {
+  import -window "$window" "$1" 2>/dev/null || return 1
+  convert "$1" -crop "$2" -colorspace Gray -format '%[fx:minima] %[fx:mean]' info: 2>/dev/null
+}
+
+# wait_area <png> <geometry> <awk condition on min and mean>: polls for up to 20 s.
+wait_area() {
+  local stats=""
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    stats=$(area_stats "$1" "$2") || continue
+    if awk -v s="$stats" "BEGIN { split(s, v, \" \"); min = v[1]; mean = v[2]; exit !($3) }"; then
+      return 0
+    fi
+  done
+  echo "gray min/mean: $stats"
+  return 1
+}
+
+# The home screen is drawn once its slots show dark text on the light page.
+wait_home_drawn() {
+  wait_area "$1" 760x120+60+300 'min < 0.3' || fail "the home screen's slots were not drawn"
+}
+
+# drop_files <work dir> <file...>: builds the drag source, drags the files from it and drops
+# them on slot B of the home screen.
+drop_files() {
+  local work=$1 here
+  shift
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  cc -o "$work/drag_source" "$here/drag_source.c" $(pkg-config --cflags --libs gtk4) ||
+    fail "cannot build the drag source"
+  "$work/drag_source" "$@" >>"$log" 2>&1 &
+  source_pid=$!
+  local drag=""
+  for _ in $(seq 1 40); do
+    drag=$(xdotool search --name '^quillo-drag-source$' 2>/dev/null | head -1)
+    [ -n "$drag" ] && break
+    sleep 0.25
+  done
+  [ -n "$drag" ] || fail "the drag source window did not appear"
+  xdotool windowmove --sync "$drag" 1400 80
+  sleep 0.5
+  # Press on the source, move in small steps so the drag starts, and release over slot B.
+  xdotool mousemove --sync 1480 140 mousedown 1
+  for x in 1470 1440 1380 1200 1000 800 720 700; do
+    xdotool mousemove --sync "$x" 330
+    sleep 0.1
+  done
+  sleep 0.5
+  xdotool mouseup 1
+}
