@@ -1,8 +1,10 @@
 // File: document_cache.h
 //
 // The bytes of every version read, kept in the core under the version id so they cross the
-// boundary once: previews, rendering and re-recognition refer to the id. Entries live until
-// released by id, or all of a window's at once when it closes. Safe to use from several threads.
+// boundary once: previews, rendering and re-recognition refer to the id. The version's text
+// lines are kept beside them, so a comparison can name a version by id instead of sending its
+// lines back. Entries live until released by id, or all of a window's at once when it closes.
+// Safe to use from several threads.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,8 @@ struct CachedFile {
   std::string platformType;  // empty for files read by path
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   std::string owner;  // label of the window that read it; empty when no window asked
+  // The record's `lines` exactly as answered; null when the record has none.
+  std::shared_ptr<const std::vector<std::string>> lines;
 };
 
 class DocumentCache {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/dispatch/command.h"
@@ -39,6 +40,13 @@ void addReportCommands(CommandTable& table);
 // Drops what the core keeps for the window `label` (the file bytes of the versions it read).
 // The host calls it when the window closes.
 void releaseWindowDocuments(const std::string& label);
+
+// The refusal of a comparison side that names a version by id (`heldLines`) when the version's
+// lines are no longer held; the UI then sends the lines themselves.
+inline constexpr const char* kLinesNotHeld = "这个版本的内容已释放，请重新导入";
+
+// The lines of a version this process read and still holds, or null.
+std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId);
 
 // Reads optional/required fields of a command's nested records with the dispatcher's wording,
 // so a bad nested field is reported like a bad argument.

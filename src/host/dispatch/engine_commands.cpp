@@ -76,11 +76,19 @@ CompareOptions readOptions(const std::string& command, const Json* value) {
   return options;
 }
 
+// A side gives its lines, or with `heldLines: true` and no lines names a version this process
+// read and still holds, so a big text need not travel back. A version no longer held is
+// refused with kLinesNotHeld, and the caller sends the lines instead.
 engine::Side readSide(const Reader& reader, const Json& value) {
   engine::Side side;
   side.id = reader.field(value, "id", ArgKind::String, true, "")->get<std::string>();
   if (auto* lines = reader.field(value, "lines", ArgKind::Array, false, "")) {
     side.lines = reader.strings(*lines, "field `lines`");
+  } else if (auto* held = reader.field(value, "heldLines", ArgKind::Bool, false, "");
+             held != nullptr && held->get<bool>()) {
+    auto lines = heldVersionLines(side.id);
+    if (!lines) throw Refusal{kLinesNotHeld};
+    side.lines = *lines;
   }
   return side;
 }

@@ -45,11 +45,20 @@ std::string callerWindow(const Json& args) {
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+std::shared_ptr<const std::vector<std::string>> recordLines(const Json& record) {
+  const auto it = record.find("lines");
+  if (it == record.end() || !it->is_array()) return nullptr;
+  auto lines = std::make_shared<std::vector<std::string>>();
+  lines->reserve(it->size());
+  for (const auto& line : *it) lines->push_back(line.get<std::string>());
+  return lines;
+}
+
 Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner) {
   if (!version) return fail(version.error());
   const std::string id = version->record.at("id").get<std::string>();
-  documentCache().put(id,
-                      {version->file.name, version->file.platformType, version->file.bytes, owner});
+  documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
+                           owner, recordLines(version->record)});
   return Value{std::move(version->record)};
 }
 
@@ -58,6 +67,11 @@ std::string str(const Json& args, const char* key) { return args.at(key).get<std
 }  // namespace
 
 void releaseWindowDocuments(const std::string& label) { documentCache().releaseOwner(label); }
+
+std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId) {
+  auto file = documentCache().get(versionId);
+  return file ? file->lines : nullptr;
+}
 
 void addIntakeCommands(CommandTable& table) {
   table.add({"classify_file",

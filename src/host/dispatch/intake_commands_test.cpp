@@ -124,5 +124,37 @@ TEST(IntakeWindowDocuments, ClosingAWindowReleasesOnlyTheFilesItRead) {
   EXPECT_TRUE(dispatcher.callNow("read_version_file", {{"id", other}}).ok());
 }
 
+TEST_F(IntakeCommands, ComparisonsNameHeldVersionsByIdUntilReleased) {
+  const auto path =
+      std::filesystem::path(__FILE__).parent_path() / "../../../tests/fixtures/intake/plain.docx";
+  auto read = call("read_version", {{"path", path.string()}});
+  ASSERT_TRUE(read.ok()) << read.error();
+  const Json& version = json(read);
+  const std::string id = version.at("id").get<std::string>();
+  const Json other = {{"id", "pasted"}, {"lines", Json::array({"something else"})}};
+
+  auto byLines = call("align_versions",
+                      {{"left", {{"id", id}, {"lines", version.at("lines")}}}, {"right", other}});
+  auto byId =
+      call("align_versions", {{"left", {{"id", id}, {"heldLines", true}}}, {"right", other}});
+  ASSERT_TRUE(byLines.ok() && byId.ok());
+  EXPECT_EQ(json(byId), json(byLines));
+  EXPECT_FALSE(json(byId).at("changes").empty());
+
+  // Lines given win over the held ones; without either a side is empty, as before.
+  auto given = call("align_versions",
+                    {{"left", {{"id", id}, {"heldLines", true}, {"lines", other.at("lines")}}},
+                     {"right", other}});
+  EXPECT_TRUE(json(given).at("changes").empty());
+
+  call("release_versions", {{"ids", Json::array({id})}});
+  auto released =
+      call("build_overview",
+           {{"versions", Json::array({{{"id", id}, {"heldLines", true}}, other, other})},
+            {"baseId", id}});
+  ASSERT_FALSE(released.ok());
+  EXPECT_EQ(released.error(), kLinesNotHeld);
+}
+
 }  // namespace
 }  // namespace quillo::dispatch

@@ -14,6 +14,26 @@ export interface WorkspaceEngine {
 
 const side = (v: Version) => ({ id: v.id, lines: v.lines ?? [] });
 
+// The core keeps the lines of the versions it read: a side can name its version by id instead
+// of sending a big text back. The core refuses with this text once the version is released (or
+// never held it, as for pasted text); those sides are sent in full.
+export const LINES_NOT_HELD = '这个版本的内容已释放，请重新导入';
+const notHeld = new Set<string>();
+const heldSide = (v: Version) => (notHeld.has(v.id) ? side(v) : { id: v.id, heldLines: true });
+
+async function withHeldLines<T>(
+  versions: readonly Version[],
+  call: (sides: object[]) => Promise<T>,
+): Promise<T> {
+  try {
+    return await call(versions.map(heldSide));
+  } catch (error) {
+    if (error !== LINES_NOT_HELD) throw error;
+    versions.forEach((v) => notHeld.add(v.id));
+    return call(versions.map(side));
+  }
+}
+
 // Only the fields the core reads from a pair diff's rows travel back to it.
 const rowsOnly = (diff: PairDiff) => ({
   rows: diff.rows.map(({ kind, leftIdx, rightIdx, changeIdx, mergedSegs }) =>
@@ -29,8 +49,9 @@ const redlineSide = (v: Version) => ({
 
 export const hostEngine: WorkspaceEngine = {
   alignVersions: (left, right, options) =>
-    invoke('align_versions', { left: side(left), right: side(right), options }),
-  buildOverview: (versions, baseId) => invoke('build_overview', { versions: versions.map(side), baseId }),
+    withHeldLines([left, right], ([l, r]) => invoke('align_versions', { left: l, right: r, options })),
+  buildOverview: (versions, baseId) =>
+    withHeldLines(versions, (sides) => invoke('build_overview', { versions: sides, baseId })),
   findPairChange: (row, versionId, diff) =>
     invoke('find_pair_change', {
       row: { type: row.type, baseLineIdx: row.baseLineIdx, insertRanges: row.insertRanges },
