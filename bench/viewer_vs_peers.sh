@@ -16,6 +16,9 @@ work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 settle=4
+for tool in meld xdotool cc; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (apt-get install meld xdotool gcc)" >&2; exit 1; }
+done
 
 cc -O2 -o "$work/screen_settle" "$here/screen_settle.c" -lX11
 cc -o "$work/drag_source" "$repo/tests/desktop/drag_source.c" $(pkg-config --cflags --libs gtk4)
