@@ -2,7 +2,8 @@
 # Saving a review report from the desktop app through the host's own save dialog (run it inside
 # xvfb-run): two dropped files are compared, "导出审阅报告" → "Markdown（.md）" opens the GTK
 # save dialog titled "保存报告" with the report's default name; accepting it writes the report
-# there, in UTF-8; cancelling the dialog for the HTML format writes nothing.
+# there, in UTF-8; cancelling the dialog for the HTML format writes nothing. "复制摘要" puts the
+# summary on the system clipboard (read back with xclip).
 #   report_save.sh <quillo binary> <artifact dir>
 set -u
 app=$(realpath "$1")
@@ -72,4 +73,13 @@ sleep 2
 after=$(find "$work" -newer "$expected" -type f | grep -v '/cache/\|/data/' | wc -l)
 [ "$after" -eq "$before" ] || fail "cancelling the save dialog wrote a file"
 ls "$work/out" | grep -q '\.html$' && fail "cancelling the save dialog wrote a report"
+# Copy: the summary reaches the window's clipboard.
+xdotool mousemove --window "$window" $((WIDTH - 217)) $((HEIGHT - 53)) click 1
+expected_summary=$(printf '审阅报告 · left.txt ⇄ right.txt\n认可（0）\n（无）\n存疑（0）\n（无）')
+summary=""
+for _ in $(seq 1 20); do
+  sleep 0.5
+  summary=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$summary" = "$expected_summary" ] && break
+done
+[ "$summary" = "$expected_summary" ] || fail "clipboard holds: $summary"
 echo "desktop report save: ok"

@@ -129,6 +129,20 @@ void hostFacility(Application& app, const std::string& name, const Json& args,
     } else {
       pending->error(400, written.error());
     }
+  } else if (name == "write_clipboard") {
+    // The page's own clipboard needs a user gesture that an awaited core call has used up; the
+    // window's GTK clipboard has no such rule.
+    if (!args.contains("text") || !args.at("text").is_string()) {
+      pending->error(400, "写入剪贴板需要 text");
+      return;
+    }
+    if (window == nullptr) {
+      pending->error(400, "当前环境不允许访问剪贴板");
+      return;
+    }
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)),
+                           args.at("text").get_ref<const std::string&>().c_str());
+    pending->json(nullptr);
   } else if (name == "start_window_drag") {
     if (window != nullptr) startWindowDrag(window, args.value("button", 1));
     pending->json(nullptr);

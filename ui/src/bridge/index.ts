@@ -50,6 +50,18 @@ export function writeTextFile(path: string, contents: string): Promise<null> {
   return host('write_text_file', { path, contents });
 }
 
+// Puts text on the system clipboard: through the host's window in the desktop app (the page's
+// clipboard wants a fresh user gesture, used up by the time a report is rendered), else the
+// page's own clipboard, which is missing outside secure contexts.
+export async function writeClipboardText(text: string): Promise<void> {
+  if (runsInDesktopApp()) {
+    await host('write_clipboard', { text });
+    return;
+  }
+  if (!navigator.clipboard?.writeText) throw new Error('clipboard unavailable');
+  await navigator.clipboard.writeText(text);
+}
+
 export function appVersion(): Promise<string> {
   return host('version');
 }

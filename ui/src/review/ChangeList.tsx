@@ -28,10 +28,11 @@ export interface ChangeListProps {
 // card's: a long comparison has thousands of changes.
 const CARD_CHUNK = 40;
 const CARD_HEIGHT = 62;
+const NO_CHANGES: ChangeBlock[] = [];
 
 export function ChangeList(props: ChangeListProps) {
   const { diff, filter, active, marks } = props;
-  const changes = diff?.changes ?? [];
+  const changes = diff?.changes ?? NO_CHANGES;
   const judged = countJudged(
     changes.map((change) => change.sig),
     marks,

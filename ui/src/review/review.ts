@@ -120,9 +120,3 @@ export class Review {
     for (const listener of [...this.listeners]) listener();
   }
 }
-
-// The clipboard of the page; missing outside secure contexts, which counts as refused.
-export function writeWindowClipboard(text: string): Promise<void> {
-  if (!navigator.clipboard?.writeText) return Promise.reject(new Error('clipboard unavailable'));
-  return navigator.clipboard.writeText(text);
-}

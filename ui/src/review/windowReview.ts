@@ -5,7 +5,8 @@ import { overviewInput, pairInput } from '../workspace/derived';
 import type { Workspace } from '../workspace/workspace';
 import { hostReviewCore } from './core';
 import type { ReportSources } from './reportInput';
-import { Review, writeWindowClipboard } from './review';
+import { writeClipboardText } from '../bridge';
+import { Review } from './review';
 import { windowSaveTarget } from './saving';
 import { currentThemeVars } from './themeVars';
 
@@ -30,6 +31,6 @@ export function windowReview(
       showToast: window.showToast,
     },
     hostReviewCore,
-    { writeClipboard: writeWindowClipboard, themeVars: () => currentThemeVars(), target: windowSaveTarget },
+    { writeClipboard: writeClipboardText, themeVars: () => currentThemeVars(), target: windowSaveTarget },
   );
 }
