@@ -9,6 +9,7 @@
 #include "host/app/application.h"
 #include "host/dispatch/command.h"
 #include "host/identity.h"
+#include "host/platform/linux/clipboard.h"
 #include "host/platform/linux/dialogs.h"
 #include "host/scheme/embedded_files.h"
 
@@ -140,9 +141,23 @@ void hostFacility(Application& app, const std::string& name, const Json& args,
       pending->error(400, "当前环境不允许访问剪贴板");
       return;
     }
-    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)),
-                           args.at("text").get_ref<const std::string&>().c_str());
+    platform::writeClipboardText(window, args.at("text").get_ref<const std::string&>());
     pending->json(nullptr);
+  } else if (name == "clipboard_types") {
+    pending->json(window != nullptr ? Json(platform::clipboardTypes(window)) : Json::array());
+  } else if (name == "read_clipboard") {
+    if (window == nullptr || !args.contains("type") || !args.at("type").is_string()) {
+      pending->error(400, "无法读取剪贴板");
+      return;
+    }
+    platform::readClipboard(window, args.at("type").get<std::string>(),
+                            [pending](Result<std::string> content) {
+                              if (content) {
+                                pending->respond(200, "application/octet-stream", *content);
+                              } else {
+                                pending->error(400, content.error());
+                              }
+                            });
   } else if (name == "start_window_drag") {
     if (window != nullptr) startWindowDrag(window, args.value("button", 1));
     pending->json(nullptr);

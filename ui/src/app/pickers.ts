@@ -1,6 +1,6 @@
 // Where the import controller picks files: the host's dialogs in the desktop app, a hidden
 // file input in a plain browser (its dialogs are not available there), and the clipboard.
-import { openDialog, runsInDesktopApp } from '../bridge';
+import { hostClipboard, openDialog, runsInDesktopApp } from '../bridge';
 import type { Pickers } from '../intake/controller';
 
 function pickWithInput(accept: string): Promise<File[]> {
@@ -25,6 +25,6 @@ export function windowPickers(): Pickers {
   return {
     openPaths: ({ directory, filter }) => openDialog({ directory, multiple: true, filter }),
     pickFiles: runsInDesktopApp() ? undefined : pickWithInput,
-    clipboard: () => (typeof navigator !== 'undefined' ? navigator.clipboard : undefined),
+    clipboard: () => hostClipboard() ?? (typeof navigator !== 'undefined' ? navigator.clipboard : undefined),
   };
 }

@@ -62,6 +62,25 @@ export async function writeClipboardText(text: string): Promise<void> {
   await navigator.clipboard.writeText(text);
 }
 
+// The system clipboard as the page's clipboard offers it (one item with its types, each read on
+// demand), read through the host's window in the desktop app: the web view's own clipboard
+// refuses reads there. Null outside the desktop app.
+export function hostClipboard(): {
+  read: () => Promise<{ types: readonly string[]; getType(type: string): Promise<Blob> }[]>;
+  readText: () => Promise<string>;
+} | null {
+  if (!runsInDesktopApp()) return null;
+  const readType = async (type: string) =>
+    new Blob([(await host<Uint8Array>('read_clipboard', { type })) as BlobPart], { type });
+  return {
+    async read() {
+      const types = await host<string[]>('clipboard_types');
+      return types.length === 0 ? [] : [{ types, getType: readType }];
+    },
+    readText: async () => (await readType('text/plain')).text(),
+  };
+}
+
 export function appVersion(): Promise<string> {
   return host('version');
 }
