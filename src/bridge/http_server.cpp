@@ -19,6 +19,7 @@
 
 #include "bridge/bridge_host.h"
 #include "bridge/http_message.h"
+#include "core/util/json_parse.h"
 #include "core/util/system_error.h"
 #include "host/dispatch/commands.h"
 #include "host/dispatch/worker_pool.h"
@@ -124,7 +125,7 @@ struct Server {
     if (request.method != "POST") return HttpResponse::text(405, "method not allowed");
     if (!tokenOk(request, false)) return HttpResponse::text(401, "missing or wrong token");
 
-    Json args = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
+    Json args = request.body.empty() ? Json::object() : parseJson(request.body);
     if (args.is_discarded()) return HttpResponse::text(400, "请求不是有效的 JSON 对象");
 
     const std::string invokePrefix = "/invoke/";

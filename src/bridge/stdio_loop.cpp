@@ -5,6 +5,7 @@
 
 #include "bridge/bridge_host.h"
 #include "core/util/base64.h"
+#include "core/util/json_parse.h"
 #include "host/dispatch/commands.h"
 #include "host/dispatch/worker_pool.h"
 
@@ -52,7 +53,7 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json request = Json::parse(line, nullptr, false);
+    Json request = parseJson(line);
     if (request.is_discarded() || !request.is_object()) {
       writeLine(Json{{"id", nullptr}, {"error", "请求不是有效的 JSON 对象"}});
       continue;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/files/atomic_write.h"
+#include "core/util/json_parse.h"
 #include "host/app/application.h"
 #include "host/dispatch/command.h"
 #include "host/identity.h"
@@ -205,7 +206,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const std::string body = readBody(request);
-  Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
+  Json args = body.empty() ? Json::object() : parseJson(body);
   if (args.is_discarded()) {
     pending->error(400, "请求不是有效的 JSON 对象");
     return;
