@@ -70,7 +70,7 @@ class Builder final : public nlohmann::json_sax<Json> {
     return true;
   }
 
-  static Json buildObject(Members members) {
+  static Json buildObject(Members&& members) {
     Json out = objectWithRoom(members.size());
     auto& fields = out.get_ref<Json::object_t&>();
     std::unordered_map<std::string_view, std::size_t> at;
