@@ -21,7 +21,11 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri == nullptr || g_ascii_strncasecmp(uri, "quillo:", 7) != 0) {
+    // The page's own frames (a drawn document's isolated frame) start as about:srcdoc or
+    // about:blank, which load nothing from outside; everything else stays in the app scheme.
+    const bool ownFrame = uri != nullptr && (g_strcmp0(uri, "about:srcdoc") == 0 ||
+                                             g_strcmp0(uri, "about:blank") == 0);
+    if (!ownFrame && (uri == nullptr || g_ascii_strncasecmp(uri, "quillo:", 7) != 0)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -66,6 +70,9 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKit
   WebKitSettings* settings = webkit_web_view_get_settings(self->view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // The page's console in the host's output, for the desktop tests' logs.
+  if (g_getenv("QUILLO_WEB_CONSOLE") != nullptr)
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   gtk_widget_set_size_request(GTK_WIDGET(self->view_), identity::kWindowMinWidth,
                               identity::kWindowMinHeight);
   gtk_window_set_child(self->window_, GTK_WIDGET(self->view_));
