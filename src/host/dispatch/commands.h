@@ -5,6 +5,7 @@
 // `*_commands.cpp` and is added here, so the whole surface reads in one place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ void releaseWindowDocuments(const std::string& label);
 // The refusal of a comparison side that names a version by id (`heldLines`) when the version's
 // lines are no longer held; the UI then sends the lines themselves.
 inline constexpr const char* kLinesNotHeld = "这个版本的内容已释放，请重新导入";
+
+// The file bytes of a version this process read and still holds, or null.
+std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId);
 
 // The lines of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId);

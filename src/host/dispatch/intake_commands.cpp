@@ -68,6 +68,11 @@ std::string str(const Json& args, const char* key) { return args.at(key).get<std
 
 void releaseWindowDocuments(const std::string& label) { documentCache().releaseOwner(label); }
 
+std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId) {
+  auto file = documentCache().get(versionId);
+  return file ? file->bytes : nullptr;
+}
+
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId) {
   auto file = documentCache().get(versionId);
   return file ? file->lines : nullptr;

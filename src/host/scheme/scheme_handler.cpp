@@ -9,6 +9,7 @@
 #include "core/util/json_parse.h"
 #include "host/app/application.h"
 #include "host/dispatch/command.h"
+#include "host/dispatch/commands.h"
 #include "host/identity.h"
 #include "host/platform/linux/clipboard.h"
 #include "host/platform/linux/dialogs.h"
@@ -114,8 +115,8 @@ void hostFacility(Application& app, const std::string& name, const Json& args,
                                pending->json(paths ? Json(*paths) : Json(nullptr));
                              });
   } else if (name == "save_dialog") {
-    platform::showSaveDialog(window, args.value("defaultName", std::string()), filterArg(args),
-                             [pending](std::optional<std::string> path) {
+    platform::showSaveDialog(window, "保存报告", args.value("defaultName", std::string()),
+                             filterArg(args), [pending](std::optional<std::string> path) {
                                pending->json(path ? Json(*path) : Json(nullptr));
                              });
   } else if (name == "write_text_file") {
@@ -159,6 +160,33 @@ void hostFacility(Application& app, const std::string& name, const Json& args,
                                 pending->error(400, content.error());
                               }
                             });
+  } else if (name == "save_version_file") {
+    // A version without a path (pasted or dropped bytes) saved under a name the user picks, from
+    // the bytes the core holds: the web view's own downloads are not offered in the app.
+    if (!args.contains("id") || !args.at("id").is_string()) {
+      pending->error(400, "保存原件需要 id");
+      return;
+    }
+    auto bytes = dispatch::heldVersionBytes(args.at("id").get<std::string>());
+    if (!bytes) {
+      pending->error(400, dispatch::kLinesNotHeld);
+      return;
+    }
+    platform::showSaveDialog(
+        window, "保存原件", args.value("name", std::string()), std::nullopt,
+        [pending, bytes](std::optional<std::string> path) {
+          if (!path) {
+            pending->json(false);
+            return;
+          }
+          auto written = files::writeTextFileAtomic(
+              *path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+          if (written) {
+            pending->json(true);
+          } else {
+            pending->error(400, written.error());
+          }
+        });
   } else if (name == "start_window_drag") {
     if (window != nullptr) startWindowDrag(window, args.value("button", 1));
     pending->json(nullptr);

@@ -81,6 +81,12 @@ export function hostClipboard(): {
   };
 }
 
+// Saves the bytes the core holds for a version under a name the user picks in the host's save
+// dialog: true when written, false when cancelled (desktop app only).
+export function saveVersionFile(id: string, name: string): Promise<boolean> {
+  return host('save_version_file', { id, name });
+}
+
 export function appVersion(): Promise<string> {
   return host('version');
 }

@@ -1,7 +1,7 @@
 // The row above the results: in the overview the base and one button per other version with
 // its change count; otherwise the left and right pickers, the swap button and, with more than
 // two versions, the letter buttons that choose the right version.
-import { invoke } from '../bridge';
+import { invoke, runsInDesktopApp, saveVersionFile } from '../bridge';
 import { SwapIcon } from '../components/icons';
 import { MiddleTruncate } from '../components/MiddleTruncate';
 import { letterAt } from '../intake/letters';
@@ -168,8 +168,13 @@ function LetterButtons({
 // The temporary download link of a source file lives this long, enough for the download to start.
 const DOWNLOAD_LINK_MS = 1500;
 
-// Offers a version's file under its name from the bytes the core keeps for it.
+// Offers a version's file under its name from the bytes the core keeps for it: the host's save
+// dialog in the desktop app (its web view offers no downloads), else a browser download.
 async function downloadOriginal(version: Version): Promise<void> {
+  if (runsInDesktopApp()) {
+    await saveVersionFile(version.id, version.name);
+    return;
+  }
   const bytes = await invoke<Uint8Array>('read_version_file', { id: version.id });
   const url = URL.createObjectURL(new Blob([bytes as BlobPart]));
   const link = document.createElement('a');

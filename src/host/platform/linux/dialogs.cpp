@@ -67,11 +67,11 @@ void showOpenDialog(GtkWindow* parent, const OpenDialogOptions& options,
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
-void showSaveDialog(GtkWindow* parent, const std::string& defaultName,
+void showSaveDialog(GtkWindow* parent, const std::string& title, const std::string& defaultName,
                     const std::optional<FileFilter>& filter,
                     std::function<void(std::optional<std::string>)> done) {
-  GtkFileChooserNative* native =
-      gtk_file_chooser_native_new("保存报告", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "取消");
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "取消");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   // The offered name must be one the file system will take (255 bytes per name here).
   const std::string offered = files::fitNameToBytes(defaultName);

@@ -26,7 +26,8 @@ struct OpenDialogOptions {
 void showOpenDialog(GtkWindow* parent, const OpenDialogOptions& options,
                     std::function<void(std::optional<std::vector<std::string>>)> done);
 
-void showSaveDialog(GtkWindow* parent, const std::string& defaultName,
+// `title` names what is saved ("保存报告", "保存原件").
+void showSaveDialog(GtkWindow* parent, const std::string& title, const std::string& defaultName,
                     const std::optional<FileFilter>& filter,
                     std::function<void(std::optional<std::string>)> done);
 

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Saving an original that has no path, in the desktop app (run it inside xvfb-run): two .docx
+# put on the X clipboard are pasted as versions A and B (no path, bytes held by the core); in
+# the comparison, "下载原件" on the left opens the GTK dialog "保存原件" with the version's name,
+# and accepting it writes the very bytes that were pasted.
+#   original_save.sh <quillo binary> <artifact dir>
+set -u
+app=$(realpath "$1")
+artifacts=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fixtures=$(cd "$here/../fixtures/word" && pwd)
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+log="$artifacts/desktop-original-save.log"
+fail() { echo "desktop original save: $*"; echo "--- app log:"; cat "$log"; exit 1; }
+source "$here/lib.sh"
+clip_pid=""
+trap 'kill $clip_pid 2>/dev/null; stop_app; rm -rf "$work"' EXIT
+docx=application/vnd.openxmlformats-officedocument.wordprocessingml.document
+
+mkdir -p "$work/out"
+cd "$work/out" || fail "no output directory"
+start_app "$app" "$work"
+wait_home_drawn "$artifacts/desktop-original-home.png"
+for file in edits_a.docx edits_b.docx; do
+  kill $clip_pid 2>/dev/null
+  xclip -selection clipboard -t "$docx" -i "$fixtures/$file" &
+  clip_pid=$!
+  sleep 0.5
+  xdotool mousemove --window "$window" 286 485 click 1
+  sleep 1.5
+done
+wait_area "$artifacts/desktop-original-compare.png" 200x24+630+63 'min < 0.5' ||
+  fail "the pasted documents did not open the comparison"
+
+xdotool mousemove --window "$window" 195 118 click 1
+dialog=""
+for _ in $(seq 1 30); do
+  dialog=$(xdotool search --name '^保存原件$' 2>/dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.5
+done
+[ -n "$dialog" ] || { import -window root "$artifacts/desktop-original-nodialog.png"; fail "no save dialog appeared"; }
+sleep 1
+xdotool windowfocus --sync "$dialog" key Return
+saved="$work/out/粘贴文件.docx"
+for _ in $(seq 1 20); do
+  [ -s "$saved" ] && break
+  sleep 0.5
+done
+[ -s "$saved" ] || { ls -R "$work/out" >&2; fail "the original was not saved under its name"; }
+cmp -s "$saved" "$fixtures/edits_a.docx" || fail "the saved original differs from the pasted bytes"
+echo "desktop original save: ok"
