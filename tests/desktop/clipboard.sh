@@ -22,7 +22,8 @@ wait_home_drawn "$artifacts/desktop-clipboard-home.png"
 # xclip serves the selection until another program takes it.
 paste_text() {
   kill $clip_pid 2>/dev/null
-  printf '%s' "$1" | xclip -selection clipboard &
+  # In the foreground (-quiet), so it can be stopped, and never holding the test's output open.
+  printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
   clip_pid=$!
   sleep 0.5
   xdotool mousemove --window "$window" 286 485 click 1

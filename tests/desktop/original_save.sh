@@ -24,7 +24,8 @@ start_app "$app" "$work"
 wait_home_drawn "$artifacts/desktop-original-home.png"
 for file in edits_a.docx edits_b.docx; do
   kill $clip_pid 2>/dev/null
-  xclip -selection clipboard -t "$docx" -i "$fixtures/$file" &
+  # In the foreground (-quiet), so it can be stopped, and never holding the test's output open.
+  xclip -quiet -selection clipboard -t "$docx" -i "$fixtures/$file" >/dev/null 2>&1 &
   clip_pid=$!
   sleep 0.5
   xdotool mousemove --window "$window" 286 485 click 1
