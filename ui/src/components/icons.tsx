@@ -1,7 +1,15 @@
 // Small line icons drawn in the current text colour.
 import type { ReactNode } from 'react';
 
-function Icon({ size = 16, children }: { size?: number; children: ReactNode }) {
+function Icon({
+  size = 16,
+  stroke = 1.4,
+  children,
+}: {
+  size?: number;
+  stroke?: number;
+  children: ReactNode;
+}) {
   return (
     <svg
       width={size}
@@ -9,7 +17,7 @@ function Icon({ size = 16, children }: { size?: number; children: ReactNode }) {
       viewBox="0 0 16 16"
       fill="none"
       stroke="currentColor"
-      strokeWidth="1.4"
+      strokeWidth={stroke}
       strokeLinecap="round"
       strokeLinejoin="round"
       aria-hidden="true"
@@ -61,4 +69,28 @@ export const AppIcon = () => (
     <rect x="1" y="1" width="18" height="18" rx="5" fill="var(--accent)" />
     <path d="M6 6.5h8M6 10h5M6 13.5h8" stroke="var(--on-blue)" strokeWidth="1.6" strokeLinecap="round" />
   </svg>
+);
+
+// The review's marks and report actions: a touch heavier, being smaller.
+export const CheckIcon = () => (
+  <Icon size={12} stroke={1.6}>
+    <path d="M3 8.5 6.5 12 13 4.5" />
+  </Icon>
+);
+export const QuestionIcon = () => (
+  <Icon size={12} stroke={1.6}>
+    <path d="M5.5 5.8a2.5 2.5 0 1 1 3.6 2.2c-.7.4-1.1.9-1.1 1.7v.5" />
+    <circle cx="8" cy="13" r=".4" fill="currentColor" />
+  </Icon>
+);
+export const CopyIcon = () => (
+  <Icon size={14} stroke={1.6}>
+    <rect x="5" y="5" width="8.5" height="8.5" rx="1.5" />
+    <path d="M10.5 5V3.8c0-.7-.6-1.3-1.3-1.3H3.8c-.7 0-1.3.6-1.3 1.3v5.4c0 .7.6 1.3 1.3 1.3H5" />
+  </Icon>
+);
+export const DownloadIcon = () => (
+  <Icon size={14} stroke={1.6}>
+    <path d="M8 2.5v8M4.8 7.5 8 10.7l3.2-3.2M2.8 13.5h10.4" />
+  </Icon>
 );

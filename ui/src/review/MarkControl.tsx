@@ -1,5 +1,5 @@
 // Two toggle buttons, "认可" and "存疑"; pressing the pressed one clears the mark.
-import { CheckIcon, QuestionIcon } from './icons';
+import { CheckIcon, QuestionIcon } from '../components/icons';
 import type { Mark } from './types';
 
 export function MarkControl({ mark, onToggle }: { mark: Mark | undefined; onToggle: (mark: Mark) => void }) {

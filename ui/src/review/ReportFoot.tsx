@@ -1,7 +1,8 @@
 // The foot of the review panels: "复制摘要" and the "导出审阅报告" menu. Both wait while the
 // report is pending.
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { CopyIcon, DownloadIcon } from './icons';
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useDismiss } from '../components/useDismiss';
+import { CopyIcon, DownloadIcon } from '../components/icons';
 import type { ReportFormat } from './types';
 
 const FORMATS: [ReportFormat, string][] = [
@@ -19,6 +20,7 @@ export function ReportFoot({
   onExport: (format: ReportFormat) => void;
 }) {
   const [open, setOpen] = useState(false);
+  const closeMenu = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
   const menu = useRef<HTMLDivElement>(null);
 
@@ -36,23 +38,7 @@ export function ReportFoot({
     items[(at + step) % items.length]?.focus();
   };
 
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: Event) => {
-      if (
-        event instanceof KeyboardEvent
-          ? event.key === 'Escape'
-          : !root.current?.contains(event.target as Node)
-      )
-        setOpen(false);
-    };
-    window.addEventListener('mousedown', close);
-    window.addEventListener('keydown', close);
-    return () => {
-      window.removeEventListener('mousedown', close);
-      window.removeEventListener('keydown', close);
-    };
-  }, [open]);
+  useDismiss(open, root, closeMenu);
 
   return (
     <footer className="quillo-report-foot" ref={root}>

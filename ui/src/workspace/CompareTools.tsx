@@ -1,6 +1,7 @@
 // The comparison tools at the bottom right: "搜索" opens the find bar; "比对选项" holds the
 // switches that shape the diff and the panes.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useDismiss } from '../components/useDismiss';
 import { activeFamily, currentMode, type Comparison } from './comparison';
 
 export interface ToolActions {
@@ -33,26 +34,11 @@ export function optionSwitches(
 
 export function CompareTools({ c, actions }: { c: Comparison; actions: ToolActions }) {
   const [open, setOpen] = useState(false);
+  const closeMenu = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
   const switches = optionSwitches(c);
 
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: Event) => {
-      if (
-        event instanceof KeyboardEvent
-          ? event.key === 'Escape'
-          : !root.current?.contains(event.target as Node)
-      )
-        setOpen(false);
-    };
-    window.addEventListener('mousedown', close);
-    window.addEventListener('keydown', close);
-    return () => {
-      window.removeEventListener('mousedown', close);
-      window.removeEventListener('keydown', close);
-    };
-  }, [open]);
+  useDismiss(open, root, closeMenu);
 
   return (
     <div className="quillo-tools" ref={root}>

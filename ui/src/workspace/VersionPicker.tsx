@@ -1,6 +1,7 @@
 // A side's version: static text with two versions, else a menu button listing every version
 // (the one on the other side offered for swapping).
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
+import { useDismiss } from '../components/useDismiss';
 import { MiddleTruncate } from '../components/MiddleTruncate';
 import { letterAt } from '../intake/letters';
 import type { Version } from '../intake/types';
@@ -23,6 +24,7 @@ export function VersionPicker({
   onChoose: (id: string) => void;
 }) {
   const [open, setOpen] = useState(false);
+  const closeMenu = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
   const index = Math.max(
     0,
@@ -30,23 +32,7 @@ export function VersionPicker({
   );
   const version = versions[index];
 
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: Event) => {
-      if (
-        event instanceof KeyboardEvent
-          ? event.key === 'Escape'
-          : !root.current?.contains(event.target as Node)
-      )
-        setOpen(false);
-    };
-    window.addEventListener('mousedown', close);
-    window.addEventListener('keydown', close);
-    return () => {
-      window.removeEventListener('mousedown', close);
-      window.removeEventListener('keydown', close);
-    };
-  }, [open]);
+  useDismiss(open, root, closeMenu);
 
   if (!version) return null;
   const face = (
