@@ -32,3 +32,21 @@ export function launchChromium() {
     ],
   });
 }
+
+// Opens a new page of the UI from `owner` (a browser or a context), drops `paths` on the home
+// screen as the host would, and resolves once the comparison is shown, with the page's errors
+// collected as they come.
+export async function openComparison(owner, url, paths) {
+  const page = await owner.newPage({ viewport: { width: 1320, height: 800 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  await page.goto(url);
+  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
+  await page.evaluate(
+    (paths) =>
+      window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 200 }, scaleFactor: 1 }),
+    paths,
+  );
+  await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+  return { page, errors };
+}

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { launchChromium, openComparison, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
@@ -43,20 +43,7 @@ async function core(name, args) {
   return JSON.parse(body);
 }
 
-async function openWith(paths) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(url);
-  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
-  await page.evaluate(
-    (paths) =>
-      window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 200 }, scaleFactor: 1 }),
-    paths,
-  );
-  await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
-  return { page, errors };
-}
+const openWith = (paths) => openComparison(context, url, paths);
 
 // Waits until the element's text is exactly `text`.
 async function shows(locator, text) {

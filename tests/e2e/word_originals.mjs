@@ -10,7 +10,7 @@ import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { launchChromium, openComparison, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
@@ -34,20 +34,7 @@ const outsideUrl = `http://127.0.0.1:${outside.address().port}`;
 const { child, url } = await startBridge(bridgePath);
 const browser = await launchChromium();
 
-async function openWith(paths) {
-  const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(url);
-  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
-  await page.evaluate(
-    (paths) =>
-      window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 200 }, scaleFactor: 1 }),
-    paths,
-  );
-  await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
-  return { page, errors };
-}
+const openWith = (paths) => openComparison(browser, url, paths);
 
 const pane = (side) => `.quillo-orig-pane[data-side="${side}"]`;
 
