@@ -13,34 +13,15 @@ work=$(mktemp -d)
 log="$artifacts/desktop-clipboard.log"
 fail() { echo "desktop clipboard: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-clip_pid=""
-trap 'kill $clip_pid 2>/dev/null; stop_app; rm -rf "$work"' EXIT
+trap 'stop_app; rm -rf "$work"' EXIT
 
 start_app "$app" "$work"
 wait_home_drawn "$artifacts/desktop-clipboard-home.png"
 
-# xclip serves the selection until another program takes it.
-paste_text() {
-  kill $clip_pid 2>/dev/null
-  # In the foreground (-quiet), so it can be stopped, and never holding the test's output open.
-  printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
-  clip_pid=$!
-  sleep 0.5
-  xdotool mousemove --window "$window" 286 485 click 1
-  sleep 1.5
-}
-paste_text $'粘贴的第一行\n共同的一行\n'
-paste_text $'粘贴的第一行（改）\n共同的一行\n'
+paste_clip -i <(printf '%s' $'粘贴的第一行\n共同的一行\n')
+paste_clip -i <(printf '%s' $'粘贴的第一行（改）\n共同的一行\n')
 wait_area "$artifacts/desktop-clipboard-compare.png" 760x120+60+300 'min > 0.8' ||
   fail "two pasted texts did not start a comparison"
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" $((WIDTH - 217)) $((HEIGHT - 53)) click 1
-expected=$(printf '审阅报告 · 粘贴文本 A.txt ⇄ 粘贴文本 B.txt\n认可（0）\n（无）\n存疑（0）\n（无）')
-summary=""
-for _ in $(seq 1 20); do
-  sleep 0.5
-  summary=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$summary" = "$expected" ] && break
-done
-[ "$summary" = "$expected" ] || fail "clipboard holds: $summary"
+copy_summary_is "$(printf '审阅报告 · 粘贴文本 A.txt ⇄ 粘贴文本 B.txt\n认可（0）\n（无）\n存疑（0）\n（无）')"
 echo "desktop clipboard: ok"

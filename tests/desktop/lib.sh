@@ -5,6 +5,7 @@
 
 app_pid=""
 source_pid=""
+clip_pid=""
 window=""
 
 # start_app <quillo binary> <home dir>: starts the app with its data under <home dir>, waits
@@ -23,8 +24,8 @@ start_app() {
 }
 
 stop_app() {
-  kill $source_pid $app_pid 2>/dev/null
-  wait $source_pid $app_pid 2>/dev/null
+  kill $clip_pid $source_pid $app_pid 2>/dev/null
+  wait $clip_pid $source_pid $app_pid 2>/dev/null
 }
 
 # Gray minimum and mean of a part of the window: area_stats <png> <geometry WxH+X+Y>.
@@ -79,4 +80,54 @@ drop_files() {
   done
   sleep 0.5
   xdotool mouseup 1
+}
+
+# paste_clip <xclip arguments...>: puts content on the X clipboard (the arguments say what:
+# `[-t TYPE] -i FILE`) and presses the home screen's
+# "粘贴". xclip runs in the foreground (-quiet), so it can be stopped, and never holds the
+# test's output open; it serves the clipboard until the next paste.
+paste_clip() {
+  kill $clip_pid 2>/dev/null
+  xclip -quiet -selection clipboard "$@" >/dev/null 2>&1 &
+  clip_pid=$!
+  sleep 0.5
+  xdotool mousemove --window "$window" 286 485 click 1
+  sleep 1.5
+}
+
+# wait_dialog <title> <screenshot>: the id of the dialog window with that title, once drawn
+# (call it as `id=$(wait_dialog …) || exit 1`: a failure is reported on standard error).
+wait_dialog() {
+  local dialog=""
+  for _ in $(seq 1 30); do
+    dialog=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.5
+  done
+  [ -n "$dialog" ] || { import -window root "$2" 2>/dev/null; fail "no dialog \"$1\" appeared" >&2; }
+  sleep 1
+  import -window root "$2" 2>/dev/null
+  echo "$dialog"
+}
+
+# wait_file <path>: waits up to 10 s for a non-empty file.
+wait_file() {
+  for _ in $(seq 1 20); do
+    [ -s "$1" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# copy_summary_is <text>: presses "复制摘要" at the foot of the review sidebar and waits until
+# the system clipboard holds exactly <text>.
+copy_summary_is() {
+  local WIDTH HEIGHT X Y SCREEN summary=""
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" $((WIDTH - 217)) $((HEIGHT - 53)) click 1
+  for _ in $(seq 1 20); do
+    sleep 0.5
+    summary=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$summary" = "$1" ] && return 0
+  done
+  fail "clipboard holds: $summary"
 }

@@ -14,41 +14,22 @@ work=$(mktemp -d)
 log="$artifacts/desktop-original-save.log"
 fail() { echo "desktop original save: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-clip_pid=""
-trap 'kill $clip_pid 2>/dev/null; stop_app; rm -rf "$work"' EXIT
+trap 'stop_app; rm -rf "$work"' EXIT
 docx=application/vnd.openxmlformats-officedocument.wordprocessingml.document
 
 mkdir -p "$work/out"
 cd "$work/out" || fail "no output directory"
 start_app "$app" "$work"
 wait_home_drawn "$artifacts/desktop-original-home.png"
-for file in edits_a.docx edits_b.docx; do
-  kill $clip_pid 2>/dev/null
-  # In the foreground (-quiet), so it can be stopped, and never holding the test's output open.
-  xclip -quiet -selection clipboard -t "$docx" -i "$fixtures/$file" >/dev/null 2>&1 &
-  clip_pid=$!
-  sleep 0.5
-  xdotool mousemove --window "$window" 286 485 click 1
-  sleep 1.5
-done
+paste_clip -t "$docx" -i "$fixtures/edits_a.docx"
+paste_clip -t "$docx" -i "$fixtures/edits_b.docx"
 wait_area "$artifacts/desktop-original-compare.png" 200x24+630+63 'min < 0.5' ||
   fail "the pasted documents did not open the comparison"
 
 xdotool mousemove --window "$window" 195 118 click 1
-dialog=""
-for _ in $(seq 1 30); do
-  dialog=$(xdotool search --name '^保存原件$' 2>/dev/null | head -1)
-  [ -n "$dialog" ] && break
-  sleep 0.5
-done
-[ -n "$dialog" ] || { import -window root "$artifacts/desktop-original-nodialog.png"; fail "no save dialog appeared"; }
-sleep 1
+dialog=$(wait_dialog 保存原件 "$artifacts/desktop-original-dialog.png") || exit 1
 xdotool windowfocus --sync "$dialog" key Return
 saved="$work/out/粘贴文件.docx"
-for _ in $(seq 1 20); do
-  [ -s "$saved" ] && break
-  sleep 0.5
-done
-[ -s "$saved" ] || { ls -R "$work/out" >&2; fail "the original was not saved under its name"; }
+wait_file "$saved" || { ls -R "$work/out" >&2; fail "the original was not saved under its name"; }
 cmp -s "$saved" "$fixtures/edits_a.docx" || fail "the saved original differs from the pasted bytes"
 echo "desktop original save: ok"

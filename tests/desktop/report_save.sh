@@ -35,30 +35,14 @@ open_export_menu() {
   xdotool mousemove --window "$window" $((WIDTH - 80)) $((HEIGHT - 53)) click 1
   sleep 0.5
 }
-wait_dialog() {
-  local dialog=""
-  for _ in $(seq 1 30); do
-    dialog=$(xdotool search --name '^保存报告$' 2>/dev/null | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.5
-  done
-  [ -n "$dialog" ] || { import -window root "$artifacts/desktop-report-nodialog.png"; fail "no save dialog appeared"; }
-  sleep 1
-  import -window root "$artifacts/desktop-report-dialog.png" 2>/dev/null
-  echo "$dialog"
-}
 
 # Markdown: the first menu item has focus; the dialog offers the default name; Enter saves.
 open_export_menu
 xdotool key Return
-dialog=$(wait_dialog) || exit 1
+dialog=$(wait_dialog 保存报告 "$artifacts/desktop-report-dialog.png") || exit 1
 xdotool windowfocus --sync "$dialog" key Return
 expected="$work/out/审阅报告 · left.txt ⇄ right.txt.md"
-for _ in $(seq 1 20); do
-  [ -s "$expected" ] && break
-  sleep 0.5
-done
-[ -s "$expected" ] || { ls -R "$work" >&2; fail "the report was not saved under its default name"; }
+wait_file "$expected" || { ls -R "$work" >&2; fail "the report was not saved under its default name"; }
 head -1 "$expected" | grep -qx '# 审阅报告 · left\.txt ⇄ right\.txt' || fail "unexpected title line: $(head -1 "$expected")"
 grep -qx '已判断 0 / 1 · 认可 0 · 存疑 0 · 未判断 1' "$expected" || fail "no progress line in the saved report"
 grep -qx '## 第 1 行' "$expected" || fail "no item section in the saved report"
@@ -67,19 +51,12 @@ grep -qx '## 第 1 行' "$expected" || fail "no item section in the saved report
 before=$(find "$work" -newer "$expected" -type f | grep -v '/cache/\|/data/' | wc -l)
 open_export_menu
 xdotool key Down Return
-dialog=$(wait_dialog) || exit 1
+dialog=$(wait_dialog 保存报告 "$artifacts/desktop-report-dialog.png") || exit 1
 xdotool windowfocus --sync "$dialog" key Escape
 sleep 2
 after=$(find "$work" -newer "$expected" -type f | grep -v '/cache/\|/data/' | wc -l)
 [ "$after" -eq "$before" ] || fail "cancelling the save dialog wrote a file"
 ls "$work/out" | grep -q '\.html$' && fail "cancelling the save dialog wrote a report"
 # Copy: the summary reaches the window's clipboard.
-xdotool mousemove --window "$window" $((WIDTH - 217)) $((HEIGHT - 53)) click 1
-expected_summary=$(printf '审阅报告 · left.txt ⇄ right.txt\n认可（0）\n（无）\n存疑（0）\n（无）')
-summary=""
-for _ in $(seq 1 20); do
-  sleep 0.5
-  summary=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$summary" = "$expected_summary" ] && break
-done
-[ "$summary" = "$expected_summary" ] || fail "clipboard holds: $summary"
+copy_summary_is "$(printf '审阅报告 · left.txt ⇄ right.txt\n认可（0）\n（无）\n存疑（0）\n（无）')"
 echo "desktop report save: ok"
