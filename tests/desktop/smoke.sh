@@ -1,7 +1,7 @@
 #!/bin/bash
 # Desktop smoke test of the real app under an X server (run it inside xvfb-run):
 # the main window titled "Quillo · 织痕" shows the loaded UI (screenshot kept as an artifact),
-# and three ⌘T presses in the UI open windows labelled compare-1, compare-2 and compare-3.
+# and three Ctrl+T presses in the UI open windows labelled compare-1, compare-2 and compare-3.
 #   smoke.sh <quillo binary> <artifact dir>
 set -u
 app=$1

@@ -136,7 +136,27 @@ const scenarios = {
     assert.equal(await slotA.getByRole('img', { name: '内容缩略图 · 粘贴文本 A.json' }).count(), 1);
   },
 
-  async 'back, resume and ⌘N; narrow windows hide the name and then the hint'(page) {
+  async 'Linux key names: the home sidebar, the settings tooltip and the status bar'(page) {
+    const shortcuts = page.locator('.quillo-shortcuts > div');
+    const pairs = await shortcuts.evaluateAll((rows) =>
+      rows.map((row) => [row.querySelector('dt').textContent, row.querySelector('kbd').textContent]),
+    );
+    assert.deepEqual(pairs, [
+      ['打开文件', 'Ctrl+O'],
+      ['粘贴文本或文件', 'Ctrl+V'],
+      ['新比较', 'Ctrl+N'],
+      ['偏好设置', 'Ctrl+,'],
+    ]);
+    await page.getByRole('button', { name: '偏好设置' }).hover();
+    await page.getByRole('tooltip').waitFor({ timeout: 5000 });
+    assert.equal(await page.getByRole('tooltip').textContent(), '偏好设置（Ctrl+,）');
+    await hostDrop(page, [a, b]);
+    await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
+    assert.equal((await status(page)).hint, 'Alt+↑ / Alt+↓ 跳转改动');
+    assert.equal(await page.getByRole('button', { name: '差异内搜索（Ctrl+F）' }).count(), 1);
+  },
+
+  async 'back, resume and Ctrl+N; narrow windows hide the name and then the hint'(page) {
     await hostDrop(page, [a, b]);
     await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
     await page.getByRole('button', { name: '返回' }).click();
@@ -149,7 +169,7 @@ const scenarios = {
     const brand = page.getByRole('heading', { name: 'Quillo · 织痕' });
     await page.setViewportSize({ width: 1000, height: 700 });
     await brand.waitFor({ state: 'detached' });
-    assert.equal((await status(page)).hint, '⌥↑ / ⌥↓ 跳转改动');
+    assert.equal((await status(page)).hint, 'Alt+↑ / Alt+↓ 跳转改动');
     await page.setViewportSize({ width: 700, height: 700 });
     await page.getByTestId('status-hint').waitFor({ state: 'detached' });
 

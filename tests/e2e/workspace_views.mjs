@@ -56,7 +56,7 @@ async function shoot(page, name) {
 
 let failed = false;
 try {
-  // Two files: side by side, three changes, stepping with ⌥↓ / ⌥↑ and the toolbar buttons.
+  // Two files: side by side, three changes, stepping with Alt+↓ / Alt+↑ and the toolbar buttons.
   {
     const { page, errors } = await openWith([a, b]);
     const textViews = page.getByRole('radiogroup', { name: '文本视图' });
@@ -85,7 +85,7 @@ try {
     await stepperShows(page, '3 / 3');
 
     // Find: nothing for an empty query, case-insensitive hits, wrap-around.
-    await page.getByRole('button', { name: '差异内搜索（⌘F）' }).click();
+    await page.getByRole('button', { name: '差异内搜索（Ctrl+F）' }).click();
     const field = page.getByPlaceholder('搜索差异');
     await field.waitFor();
     assert.equal(await page.locator('.quillo-find-count').textContent(), '0 / 0');
@@ -98,7 +98,7 @@ try {
     assert.equal(await page.locator('.quillo-find-count').textContent(), '1 / 2');
     await field.press('Shift+Enter');
     assert.equal(await page.locator('.quillo-find-count').textContent(), '2 / 2');
-    // ⌥↓ while typing in the find field does not move to the next change.
+    // Alt+↓ while typing in the find field does not move to the next change.
     await page.getByRole('button', { name: '上一处变化' }).click();
     const before = await stepperText(page);
     await field.press('Alt+ArrowDown');
@@ -208,7 +208,7 @@ try {
     assert.ok((await paper.locator('.quillo-rl-d, .quillo-rl-a').count()) > 0);
     // The redline has find but no options panel.
     assert.equal(await page.getByRole('button', { name: '比对选项' }).count(), 0);
-    await page.getByRole('button', { name: '差异内搜索（⌘F）' }).waitFor();
+    await page.getByRole('button', { name: '差异内搜索（Ctrl+F）' }).waitFor();
     await shoot(page, 'redline');
     assert.deepEqual(errors, []);
     await page.close();

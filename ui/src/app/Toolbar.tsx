@@ -2,6 +2,7 @@ import { runsInDesktopApp, startWindowDrag } from '../bridge';
 import { AppIcon, BackIcon, GearIcon, SidebarIcon } from '../components/icons';
 import { Tip } from '../components/Tip';
 import type { Screen } from '../intake/controller';
+import { keyLabel } from './platform';
 import type { Comparison } from '../workspace/comparison';
 
 // Below this width the name gives way to the back button and badge.
@@ -79,7 +80,7 @@ export function Toolbar({
             <SidebarIcon />
           </button>
         </Tip>
-        <Tip text="偏好设置（⌘,）">
+        <Tip text={`偏好设置（${keyLabel('Mod+,')}）`}>
           <button type="button" className="quillo-icon-button" aria-label="偏好设置" onClick={onSettings}>
             <GearIcon />
           </button>

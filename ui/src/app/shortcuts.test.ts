@@ -37,16 +37,16 @@ function run(
 
 describe('handleShortcut', () => {
   it.each([
-    ['⌘, opens settings', ',', { meta: true }, {}, ['settings']],
-    ['Ctrl works like ⌘, letters ignore case', 'N', { ctrl: true }, {}, ['new']],
-    ['⌘T opens a window', 't', { meta: true }, {}, ['window']],
-    ['⌘O opens files', 'o', { meta: true }, {}, ['open']],
-    ['⌘O does nothing while a dialog is open', 'o', { meta: true }, { dialog: true }, []],
-    ['⌥↓ steps forward on compare', 'ArrowDown', { alt: true }, { screen: 'compare' }, ['step 1']],
-    ['⌥↑ steps back on compare', 'ArrowUp', { alt: true }, { screen: 'compare' }, ['step -1']],
-    ['⌥↓ does nothing on home', 'ArrowDown', { alt: true }, { screen: 'home' }, []],
+    ['Meta+, opens settings', ',', { meta: true }, {}, ['settings']],
+    ['Ctrl works like Meta, letters ignore case', 'N', { ctrl: true }, {}, ['new']],
+    ['Meta+T opens a window', 't', { meta: true }, {}, ['window']],
+    ['Meta+O opens files', 'o', { meta: true }, {}, ['open']],
+    ['Meta+O does nothing while a dialog is open', 'o', { meta: true }, { dialog: true }, []],
+    ['Alt+↓ steps forward on compare', 'ArrowDown', { alt: true }, { screen: 'compare' }, ['step 1']],
+    ['Alt+↑ steps back on compare', 'ArrowUp', { alt: true }, { screen: 'compare' }, ['step -1']],
+    ['Alt+↓ does nothing on home', 'ArrowDown', { alt: true }, { screen: 'home' }, []],
     [
-      '⌥↓ leaves a text field alone',
+      'Alt+↓ leaves a text field alone',
       'ArrowDown',
       { alt: true },
       { screen: 'compare', target: { tagName: 'INPUT' } },

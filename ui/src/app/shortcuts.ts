@@ -1,6 +1,6 @@
-// Window-level keyboard shortcuts. ⌘ on macOS is Ctrl here; both are accepted, and letters
-// compare case-insensitively. Nothing fires while a dialog is open; ⌥↑/⌥↓ and paste also
-// leave text fields and editable areas alone.
+// Window-level keyboard shortcuts. The command key of macOS and Ctrl are both accepted, and
+// letters compare case-insensitively. Nothing fires while a dialog is open; Alt+↑/Alt+↓ and
+// paste also leave text fields and editable areas alone.
 import type { Screen } from '../intake/controller';
 
 export interface ShortcutContext {

@@ -39,7 +39,7 @@ describe('statusTexts', () => {
       'compare',
       idle,
       compare(versions('text', '纯文本', 2)),
-      ['自动识别：纯文本', '同组 2 个版本（A → B）', '⌥↑ / ⌥↓ 跳转改动'],
+      ['自动识别：纯文本', '同组 2 个版本（A → B）', 'Alt+↑ / Alt+↓ 跳转改动'],
     ],
     [
       'three texts open the overview',

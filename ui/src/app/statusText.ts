@@ -1,6 +1,7 @@
 // The status bar's texts for each screen.
 import type { Screen } from '../intake/controller';
 import { versionLetter } from '../intake/letters';
+import { keyLabel } from './platform';
 import type { Comparison } from '../workspace/comparison';
 
 export interface StatusTexts {
@@ -44,6 +45,6 @@ function baseTexts(screen: Screen, busy: boolean, comparison: Comparison | null)
         : '点版本字母切换右侧文件'
       : images
         ? null
-        : '⌥↑ / ⌥↓ 跳转改动';
+        : `${keyLabel('Alt+↑')} / ${keyLabel('Alt+↓')} 跳转改动`;
   return { primary: `自动识别：${versions[0].formatLabel || '纯文本'}`, secondary, hint };
 }

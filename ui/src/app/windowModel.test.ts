@@ -28,7 +28,7 @@ describe('window moves', () => {
     expect(model.getState().comparison).toBe(first);
   });
 
-  it('goes to the folder screen with two folders, back to home with them staged, and ⌘N empties all', async () => {
+  it('goes to the folder screen with two folders, back to home with them staged, and Ctrl+N empties all', async () => {
     const { model, slots } = setup();
     await model.imports.dropPaths(['/x', '/y'], 'next');
     expect(model.getState().screen).toBe('folder');

@@ -118,7 +118,7 @@ export class WindowModel implements ControllerHost {
     }
   };
 
-  // ⌘N: an empty home screen, no versions, no folders.
+  // Mod+N: an empty home screen, no versions, no folders.
   newComparison = (): void => {
     this.imports.reset();
     this.update({ screen: 'home', comparison: null, folderPair: null, fromFolder: false });

@@ -1,5 +1,6 @@
 // The folder screen's sidebar: the count of each status over all rows, the "只看改动" switch,
 // the files-only note and the shortcuts.
+import { keyLabel } from '../app/platform';
 import type { FolderSource } from '../intake/types';
 import { countLines, FOLDER_TEXT } from './folderList';
 import { OnlyChangesSwitch } from './FolderList';
@@ -7,7 +8,7 @@ import type { FolderSession, FolderState } from './folderSession';
 
 const SHORTCUTS: [string, string][] = [
   ['打开选中项', 'Enter'],
-  ['新比较', '⌘N'],
+  ['新比较', keyLabel('Mod+N')],
 ];
 
 export function FolderSidebar({

@@ -199,11 +199,11 @@ describe('paste', () => {
   });
 
   it.each([
-    ['no clipboard access', undefined, '无法读取剪贴板，请按 ⌘V 粘贴文本或文件'],
+    ['no clipboard access', undefined, '无法读取剪贴板，请按 Ctrl+V 粘贴文本或文件'],
     [
       'a refused read',
       { read: () => Promise.reject(new Error('denied')), readText: async () => '' },
-      '无法读取剪贴板，请按 ⌘V 粘贴文本或文件',
+      '无法读取剪贴板，请按 Ctrl+V 粘贴文本或文件',
     ],
     [
       'nothing usable',

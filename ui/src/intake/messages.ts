@@ -1,4 +1,6 @@
 // The user's messages of staging and imports, character for character.
+import { keyLabel } from '../app/platform';
+
 export const MSG = {
   tooMany: '一组最多比较 5 个版本',
   slotBeyond: '一组最多比较 5 个版本，请替换现有版本',
@@ -7,7 +9,7 @@ export const MSG = {
   thirdFolderStage: '文件夹按两份比较，请移除多余文件夹',
   appendFilesOnly: '文件比较中只能追加文件',
   dropUnreadable: '无法读取拖入项目，请使用打开文件或打开文件夹',
-  clipboardUnreadable: '无法读取剪贴板，请按 ⌘V 粘贴文本或文件',
+  clipboardUnreadable: `无法读取剪贴板，请按 ${keyLabel('Mod+V')} 粘贴文本或文件`,
   clipboardEmpty: '剪贴板里没有可比较的文本或文件',
 } as const;
 

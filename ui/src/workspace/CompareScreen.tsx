@@ -113,7 +113,7 @@ export function CompareScreen({
       return changeTextMode(s, mode as 'split');
     });
 
-  // ⌘F / Ctrl+F opens the find bar where find works.
+  // Mod+F opens the find bar where find works.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey) return;

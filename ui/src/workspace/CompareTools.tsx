@@ -1,6 +1,7 @@
 // The comparison tools at the bottom right: "搜索" opens the find bar; "比对选项" holds the
 // switches that shape the diff and the panes.
 import { useCallback, useRef, useState } from 'react';
+import { keyLabel } from '../app/platform';
 import { useDismiss } from '../components/useDismiss';
 import { activeFamily, currentMode, type Comparison } from './comparison';
 
@@ -45,7 +46,7 @@ export function CompareTools({ c, actions }: { c: Comparison; actions: ToolActio
       <button
         type="button"
         className="quillo-tool-pill"
-        aria-label="差异内搜索（⌘F）"
+        aria-label={`差异内搜索（${keyLabel('Mod+F')}）`}
         onClick={actions.openFind}
       >
         搜索

@@ -1,8 +1,10 @@
+import { keyLabel } from '../platform';
+
 const SHORTCUTS: [string, string][] = [
-  ['打开文件', '⌘O'],
-  ['粘贴文本或文件', '⌘V'],
-  ['新比较', '⌘N'],
-  ['偏好设置', '⌘,'],
+  ['打开文件', keyLabel('Mod+O')],
+  ['粘贴文本或文件', keyLabel('Mod+V')],
+  ['新比较', keyLabel('Mod+N')],
+  ['偏好设置', keyLabel('Mod+,')],
 ];
 
 export function HomeSidebar({ version }: { version: string }) {
