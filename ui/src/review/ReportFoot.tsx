@@ -2,6 +2,7 @@
 // report is pending.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useDismiss } from '../components/useDismiss';
+import { usePopupPlacement } from '../components/usePopupPlacement';
 import { CopyIcon, DownloadIcon } from '../components/icons';
 import type { ReportFormat } from './types';
 
@@ -23,11 +24,13 @@ export function ReportFoot({
   const closeMenu = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
   const menu = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
 
   // An opened menu takes the keyboard: its first item has focus, the arrow keys move between
   // items, Enter chooses.
   useEffect(() => {
-    if (open) menu.current?.querySelector<HTMLButtonElement>('[role="menuitem"]')?.focus();
+    if (open)
+      menu.current?.querySelector<HTMLButtonElement>('[role="menuitem"]')?.focus({ preventScroll: true });
   }, [open]);
   const moveFocus = (event: KeyboardEvent) => {
     if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
@@ -35,10 +38,13 @@ export function ReportFoot({
     const items = [...(menu.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? [])];
     const at = items.indexOf(document.activeElement as HTMLButtonElement);
     const step = event.key === 'ArrowDown' ? 1 : items.length - 1;
-    items[(at + step) % items.length]?.focus();
+    items[(at + step) % items.length]?.focus({ preventScroll: true });
   };
 
   useDismiss(open, root, closeMenu);
+  // The foot sits at the window's bottom: the menu opens above the button unless there is
+  // more room below.
+  usePopupPlacement(open && !pending, button, menu, { side: 'top', align: 'end', gap: 4 });
 
   return (
     <footer className="quillo-report-foot" ref={root}>
@@ -49,6 +55,7 @@ export function ReportFoot({
       <button
         type="button"
         className="quillo-report-button"
+        ref={button}
         disabled={pending}
         aria-haspopup="menu"
         aria-expanded={open && !pending}

@@ -1,8 +1,9 @@
-// The comparison tools at the bottom right: "搜索" opens the find bar; "比对选项" holds the
-// switches that shape the diff and the panes.
+// The comparison tools in their bar below the results, at the right: "搜索" opens the find
+// bar; "比对选项" holds the switches that shape the diff and the panes.
 import { useCallback, useRef, useState } from 'react';
 import { keyLabel } from '../app/platform';
 import { useDismiss } from '../components/useDismiss';
+import { usePopupPlacement } from '../components/usePopupPlacement';
 import { activeFamily, currentMode, type Comparison } from './comparison';
 
 export interface ToolActions {
@@ -37,9 +38,12 @@ export function CompareTools({ c, actions }: { c: Comparison; actions: ToolActio
   const [open, setOpen] = useState(false);
   const closeMenu = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const switches = optionSwitches(c);
 
   useDismiss(open, root, closeMenu);
+  usePopupPlacement(open && switches !== null, button, panel, { side: 'top', align: 'end', gap: 6 });
 
   return (
     <div className="quillo-tools" ref={root}>
@@ -54,6 +58,7 @@ export function CompareTools({ c, actions }: { c: Comparison; actions: ToolActio
       {switches && (
         <button
           type="button"
+          ref={button}
           className="quillo-tool-pill"
           aria-haspopup="dialog"
           aria-expanded={open}
@@ -63,7 +68,7 @@ export function CompareTools({ c, actions }: { c: Comparison; actions: ToolActio
         </button>
       )}
       {open && switches && (
-        <div className="quillo-options-panel" role="dialog" aria-label="比对选项">
+        <div className="quillo-options-panel" role="dialog" ref={panel} aria-label="比对选项">
           {switches.map((item) => (
             <label key={item.key} className="quillo-switch">
               <input

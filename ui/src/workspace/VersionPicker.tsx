@@ -2,6 +2,7 @@
 // (the one on the other side offered for swapping).
 import { useCallback, useRef, useState } from 'react';
 import { useDismiss } from '../components/useDismiss';
+import { usePopupPlacement } from '../components/usePopupPlacement';
 import { MiddleTruncate } from '../components/MiddleTruncate';
 import { letterAt } from '../intake/letters';
 import type { Version } from '../intake/types';
@@ -26,6 +27,8 @@ export function VersionPicker({
   const [open, setOpen] = useState(false);
   const closeMenu = useCallback(() => setOpen(false), []);
   const root = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
   const index = Math.max(
     0,
     versions.findIndex((v) => v.id === selectedId),
@@ -33,6 +36,7 @@ export function VersionPicker({
   const version = versions[index];
 
   useDismiss(open, root, closeMenu);
+  usePopupPlacement(open, button, menu, { side: 'bottom', align: 'start', gap: 4 });
 
   if (!version) return null;
   const face = (
@@ -47,6 +51,7 @@ export function VersionPicker({
   return (
     <div className={`quillo-picker${accent ? ' is-accent' : ''}`} ref={root}>
       <button
+        ref={button}
         type="button"
         className="quillo-picker-button"
         aria-label={`${label}版本：${version.name}，点击更换`}
@@ -61,7 +66,7 @@ export function VersionPicker({
         </span>
       </button>
       {open && (
-        <div className="quillo-menu" role="menu" aria-label={`选择${label}版本`}>
+        <div className="quillo-menu" role="menu" aria-label={`选择${label}版本`} ref={menu}>
           <div className="quillo-menu-title">{`选择${label}版本`}</div>
           {versions.map((v, i) => (
             <button
