@@ -175,6 +175,7 @@ TEST(Dispatcher, ExternalProgramOutcomesMapToMessages) {
     HostServices services;
     services.programs.previewer = c.program;
     services.programs.browserOpener = c.program;
+    services.programs.desktopFallbacks = false;
     Harness h(services);
     auto preview = h.call("preview_original", {{"path", doc}});
     EXPECT_EQ(errorOf(preview), c.previewError);

@@ -2,6 +2,7 @@
 #include "core/files/local_files.h"
 #include "host/dispatch/commands.h"
 #include "host/identity.h"
+#include "host/platform/preview.h"
 
 namespace quillo::dispatch {
 
@@ -22,19 +23,17 @@ void addFileCommands(CommandTable& table, const HostServices& host) {
                return Value{Json(kinds.value())};
              }});
 
-  // The previewer stays open until the user closes it; the call is answered only then, so it
-  // runs on the worker pool.
-  const auto previewer = host.programs.previewer;
+  // Showing the file may wait on the desktop's opener and the file manager, so it runs on the
+  // worker pool.
+  const auto programs = host.programs;
   table.add({"preview_original",
              {{"path", ArgKind::String}},
              Runs::Worker,
-             [previewer](const Json& args) -> Reply {
+             [programs](const Json& args) -> Reply {
                auto target = files::resolvePreviewTarget(args.at("path").get<std::string>());
                if (!target) return fail(target.error());
-               auto status =
-                   platform::runAndWait(previewer, {target.value()}, platform::Stdio::Discard);
-               if (!status) return fail(status.error());
-               if (!status->success()) return fail("无法打开系统预览");
+               auto shown = platform::previewFile(programs, target.value());
+               if (!shown) return fail(shown.error());
                return Value{Json(nullptr)};
              }});
 

@@ -33,6 +33,10 @@ Result<ExitStatus> runAndWait(const std::string& program, const std::vector<std:
 struct DesktopPrograms {
   std::string previewer = "/usr/bin/xdg-open";
   std::string browserOpener = "/usr/bin/xdg-open";
+  // Whether a preview first asks for the desktop's default application and, when the previewer
+  // fails, shows the file in the file manager (preview.h). Off where only the previewer's own
+  // outcome is under test, since both reach the real desktop.
+  bool desktopFallbacks = true;
 };
 
 }  // namespace quillo::platform
