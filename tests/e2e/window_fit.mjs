@@ -101,7 +101,10 @@ try {
     await pageStill(page, `after the popups (${tag})`);
 
     // The tools cover no text: not at the top, not scrolled to the end.
-    const tools = [page.getByRole('button', { name: '差异内搜索（⌘F）' }), page.getByRole('button', { name: '比对选项' })];
+    const tools = [
+      page.getByRole('button', { name: /^差异内搜索/ }),
+      page.getByRole('button', { name: '比对选项' }),
+    ];
     for (const at of ['top', 'end']) {
       if (at === 'end')
         await page.locator('.quillo-pane').first().evaluate((e) => (e.scrollTop = e.scrollHeight));
