@@ -93,6 +93,26 @@ def bridge_ms(bridge, old, new):
     return elapsed if b'"ok"' in line else None
 
 
+def bridge_align(bridge, old, new, path):
+    """align_versions through quillo-bridge, JSON in and out: (wall ms, peak RSS kB). The
+    request is written to a file first and fed as the bridge's input, so the wall time and the
+    peak memory are the bridge's own (start-up included, as a command-line diff pays it too)."""
+    with open(path, 'w', encoding='utf-8') as f:
+        json.dump({'id': 1, 'cmd': 'align_versions',
+                   'args': {'left': {'id': 'A', 'lines': old}, 'right': {'id': 'B', 'lines': new}}},
+                  f, ensure_ascii=False)
+        f.write('\n')
+    with open(path, 'rb') as request:
+        start = time.perf_counter()
+        proc = subprocess.run(['/usr/bin/time', '-f', '%M', bridge], stdin=request,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        elapsed = (time.perf_counter() - start) * 1000
+    if not proc.stdout.startswith(b'{"id":1,"ok":'):
+        return None, None
+    rss = proc.stderr.decode().strip().splitlines()
+    return elapsed, int(rss[-1]) if rss and rss[-1].isdigit() else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('build')
@@ -128,6 +148,10 @@ def main():
                     row['  (align only)'] = float(out.split()[2]) if out else None
                 if name in ('100k', '10k'):
                     row['ours via bridge'] = bridge_ms(bridge, old, new)
+                align_kb = None
+                if name in ('100k', '10k', '1M'):
+                    row['align_versions via bridge'], align_kb = bridge_align(
+                        bridge, old, new, os.path.join(tmp, 'request.json'))
                 print(f'\n== {name}: {len(old)} → {len(new)} lines')
                 base = row['gnu diff']
                 for tool, ms in row.items():
@@ -141,6 +165,9 @@ def main():
                 if name == '1M':
                     ours_kb, gnu_kb = peak_rss_kb([bench, 'diff', a, b]), peak_rss_kb(['diff', a, b])
                     print(f'  peak RSS ours {ours_kb} kB, GNU diff {gnu_kb} kB ({ours_kb / gnu_kb:.2f}×)')
+                    if align_kb:
+                        print(f'  peak RSS align_versions via bridge {align_kb} kB '
+                              f'({align_kb / gnu_kb:.2f}× GNU diff)')
         finally:
             os.remove(npm_script)
 

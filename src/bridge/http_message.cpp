@@ -120,13 +120,18 @@ HttpResponse HttpResponse::text(int status, std::string message) {
 }
 
 std::string HttpResponse::serialize(bool keepAlive) const {
+  std::string out = head(keepAlive);
+  if (!headOnly) out += body;
+  return out;
+}
+
+std::string HttpResponse::head(bool keepAlive) const {
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
   if (!contentType.empty()) out += "Content-Type: " + contentType + "\r\n";
   out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n";
   out += extraHeaders;
   out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-  if (!headOnly) out += body;
   return out;
 }
 

@@ -31,6 +31,8 @@ struct HttpResponse {
 
   static HttpResponse text(int status, std::string message);
   std::string serialize(bool keepAlive) const;
+  // The status line and headers alone (the body is sent after it as it is).
+  std::string head(bool keepAlive) const;
 };
 
 // Decodes %XX escapes (and '+' as space when `plusIsSpace`); nothing for a malformed escape.

@@ -48,10 +48,10 @@ std::string randomToken() {
   return token;
 }
 
-bool sendAll(int fd, const std::string& data) {
+bool sendAll(int fd, std::string_view data, int flags = 0) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | flags);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
@@ -142,14 +142,14 @@ struct Server {
     return HttpResponse::text(404, "not found");
   }
 
-  static HttpResponse replyToResponse(const dispatch::Reply& reply) {
+  static HttpResponse replyToResponse(dispatch::Reply reply) {
     if (!reply) return HttpResponse::text(400, reply.error());
     if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
       return HttpResponse{
           200, bytes->contentType, std::string(bytes->data.begin(), bytes->data.end()), {}};
     }
     return HttpResponse{
-        200, "application/json; charset=utf-8", dumpCompact(std::get<Json>(reply.value())), {}};
+        200, "application/json; charset=utf-8", dispatch::answerText(std::move(reply.value())), {}};
   }
 
   // The host facilities a browser page can have here: the version. Dialogs and writes by path
@@ -204,7 +204,11 @@ void serveConnection(const Server& server, int fd) {
       server.events->remove(fd);
       break;
     }
-    if (!sendAll(fd, response.serialize(request->keepAlive()))) break;
+    // Head and body go out as they are (a big answer is not copied behind its head); MSG_MORE
+    // keeps the head from leaving alone in a packet of its own.
+    const bool body = !response.headOnly && !response.body.empty();
+    if (!sendAll(fd, response.head(request->keepAlive()), body ? MSG_MORE : 0)) break;
+    if (body && !sendAll(fd, response.body)) break;
     if (!request->keepAlive()) break;
   }
   ::close(fd);

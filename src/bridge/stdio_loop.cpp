@@ -1,6 +1,8 @@
 #include "bridge/stdio_loop.h"
 
+#include <initializer_list>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "bridge/bridge_host.h"
@@ -15,7 +17,7 @@ Json replyValueToJson(const dispatch::Value& value) {
   if (const auto* bytes = std::get_if<dispatch::Bytes>(&value)) {
     return Json{{"$bytes", base64Encode(bytes->data)}};
   }
-  return std::get<Json>(value);
+  return dispatch::answerJson(value);
 }
 
 namespace {
@@ -36,12 +38,14 @@ class StdioExecutor final : public dispatch::Executor {
 
 int runStdioLoop(std::istream& in, std::ostream& out) {
   std::mutex outLock;
-  auto writeText = [&](const std::string& line) {
+  auto writeText = [&](std::initializer_list<std::string_view> pieces) {
     std::lock_guard lock(outLock);
-    out << line << '\n';
+    for (const auto piece : pieces)
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    out.put('\n');
     out.flush();
   };
-  auto writeLine = [&](const Json& line) { writeText(dumpCompact(line)); };
+  auto writeLine = [&](const Json& line) { writeText({dumpCompact(line)}); };
 
   auto services = makeBridgeServices([&](const std::string& name, const Json& payload) {
     writeLine(Json{{"event", name}, {"payload", payload}});
@@ -67,15 +71,18 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
     dispatcher.call(
         request.at("cmd").get<std::string>(), std::move(args),
         [id, &writeText](dispatch::Reply reply) {
-          // Large answers are serialised once, straight into the line.
+          // Large answers are serialised once and written in place, not copied into the line.
           const std::string idText = dumpCompact(id);
           if (!reply) {
-            writeText("{\"id\":" + idText + ",\"error\":" + dumpCompact(Json(reply.error())) + "}");
-          } else if (const auto* json = std::get_if<Json>(&reply.value())) {
-            writeText("{\"id\":" + idText + ",\"ok\":" + dumpCompact(*json) + "}");
+            writeText({"{\"id\":", idText, ",\"error\":", dumpCompact(Json(reply.error())), "}"});
+          } else if (std::holds_alternative<dispatch::Bytes>(reply.value())) {
+            writeText({"{\"id\":", idText, ",\"ok\":", dumpCompact(replyValueToJson(reply.value())),
+                       "}"});
+          } else if (const auto* text = std::get_if<dispatch::JsonText>(&reply.value())) {
+            writeText({"{\"id\":", idText, ",\"ok\":", text->text, "}"});
           } else {
-            writeText("{\"id\":" + idText +
-                      ",\"ok\":" + dumpCompact(replyValueToJson(reply.value())) + "}");
+            writeText(
+                {"{\"id\":", idText, ",\"ok\":", dumpCompact(std::get<Json>(reply.value())), "}"});
           }
         });
   }

@@ -146,6 +146,8 @@ TEST(AlignVersions, RowsAndBlocks) {
     const auto diff = alignVersions({"L", c.left}, {"R", c.right}, c.options);
     EXPECT_EQ(renderRows(diff), c.rows);
     EXPECT_EQ(renderBlocks(diff), c.blocks);
+    // The answer written straight as text is the record's own dump.
+    EXPECT_EQ(pairDiffText(diff), dumpCompact(toJson(diff)));
   }
 }
 
@@ -170,11 +172,11 @@ TEST(AlignVersions, ModifiedRowCarriesInlineSegmentsAndTexts) {
 // "s" and "m" rows pair lines, "d" rows drop left lines, "a" rows bring right lines in.
 TEST(AlignVersions, RowsCoverBothSidesInOrder) {
   std::mt19937 rng(99);
-  const char* words[] = {"a", "b", "c", "", " ", "A", "a b", "b c d", "x"};
+  const char* words[] = {"a", "b", "c", "", " ", "A", "a b", "b c d", "x", "\"q\\\t", "织 痕"};
   for (int round = 0; round < 400; ++round) {
     Side l{"L", {}}, r{"R", {}};
-    for (std::size_t i = rng() % 12; i > 0; --i) l.lines.push_back(words[rng() % 9]);
-    for (std::size_t i = rng() % 12; i > 0; --i) r.lines.push_back(words[rng() % 9]);
+    for (std::size_t i = rng() % 12; i > 0; --i) l.lines.push_back(words[rng() % 11]);
+    for (std::size_t i = rng() % 12; i > 0; --i) r.lines.push_back(words[rng() % 11]);
     const CompareOptions options{rng() % 2 == 0, rng() % 2 == 0};
     const auto diff = alignVersions(l, r, options);
     std::size_t nextL = 0, nextR = 0;
@@ -193,6 +195,7 @@ TEST(AlignVersions, RowsCoverBothSidesInOrder) {
     }
     EXPECT_EQ(nextL, l.lines.size());
     EXPECT_EQ(nextR, r.lines.size());
+    ASSERT_EQ(pairDiffText(diff), dumpCompact(toJson(diff))) << "round " << round;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/util/json_write.h"
+
 namespace quillo::engine {
 
 namespace {
@@ -75,6 +77,92 @@ Json toJson(const PairDiff& diff) {
   for (const auto& row : diff.rows) rows.push_back(toJson(row));
   Json& changes = out["changes"] = Json::array();
   for (const auto& block : diff.changes) changes.push_back(toJson(block));
+  return out;
+}
+
+namespace {
+
+void appendSegments(std::string& out, const std::vector<Segment>& segments) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out += "{\"type\":\"";
+    out.push_back(segments[i].type);
+    out += "\",\"text\":";
+    appendJsonString(out, segments[i].text);
+    out.push_back('}');
+  }
+  out.push_back(']');
+}
+
+void appendRow(std::string& out, const AlignRow& row) {
+  out += "{\"kind\":\"";
+  out.push_back(row.kind);
+  out += "\",\"leftIdx\":";
+  appendJsonIndex(out, row.leftIdx);
+  out += ",\"rightIdx\":";
+  appendJsonIndex(out, row.rightIdx);
+  out += ",\"changeIdx\":";
+  appendJsonIndex(out, row.changeIdx);
+  if (row.inlineDiff) {
+    out += ",\"segsA\":";
+    appendSegments(out, row.inlineDiff->segsA);
+    out += ",\"segsB\":";
+    appendSegments(out, row.inlineDiff->segsB);
+    out += ",\"mergedSegs\":";
+    appendSegments(out, row.inlineDiff->merged);
+  }
+  out.push_back('}');
+}
+
+void appendBlock(std::string& out, const ChangeBlock& block) {
+  out += "{\"index\":";
+  appendJsonNumber(out, block.index);
+  out += ",\"kind\":\"";
+  out.push_back(block.kind);
+  out += "\",\"sig\":";
+  appendJsonString(out, block.sig);
+  out += ",\"rows\":[";
+  for (std::size_t i = 0; i < block.rows.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    appendJsonNumber(out, block.rows[i]);
+  }
+  out += "],\"leftText\":";
+  appendJsonString(out, block.leftText);
+  out += ",\"rightText\":";
+  appendJsonString(out, block.rightText);
+  out += ",\"changeTag\":";
+  appendJsonString(out, block.changeTag);
+  if (block.removedSnippet) {
+    out += ",\"removedSnippet\":";
+    appendJsonString(out, *block.removedSnippet);
+  }
+  if (block.addedSnippet) {
+    out += ",\"addedSnippet\":";
+    appendJsonString(out, *block.addedSnippet);
+  }
+  out += ",\"lineLabel\":";
+  appendJsonString(out, block.lineLabel);
+  out.push_back('}');
+}
+
+}  // namespace
+
+std::string pairDiffText(const PairDiff& diff) {
+  std::string out;
+  // An unchanged row takes about sixty bytes.
+  out.reserve(64 * diff.rows.size() + 256 * diff.changes.size() + 32);
+  out += "{\"rows\":[";
+  for (std::size_t i = 0; i < diff.rows.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    appendRow(out, diff.rows[i]);
+  }
+  out += "],\"changes\":[";
+  for (std::size_t i = 0; i < diff.changes.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    appendBlock(out, diff.changes[i]);
+  }
+  out += "]}";
   return out;
 }
 

@@ -25,4 +25,8 @@ Json toJson(const PairDiff& diff);
 // A number as the UI's JSON writer prints it: integral values without a fraction.
 Json numberToJson(double value);
 
+// The pair diff as compact JSON text, the same bytes as `dumpCompact(toJson(diff))`, written
+// without building the tree (a big pair has a row object for every line).
+std::string pairDiffText(const PairDiff& diff);
+
 }  // namespace quillo::engine

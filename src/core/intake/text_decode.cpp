@@ -131,9 +131,10 @@ std::optional<std::string> decodeUtf16(const std::uint8_t* p, std::size_t size, 
   return out;
 }
 
-}  // namespace
-
-Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::string_view name) {
+// UTF-8 text is checked where it lies, and handed on as a view of the bytes; UTF-16 is
+// decoded into `decoded` first.
+Result<std::string_view> decodeInPlace(std::span<const std::uint8_t> bytes, std::string_view name,
+                                       std::string& decoded) {
   const std::uint8_t* p = bytes.data();
   const std::size_t size = bytes.size();
   if (size >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF))) {
@@ -141,7 +142,8 @@ Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::str
     auto text = decodeUtf16(p + 2, size - 2, p[0] == 0xFF, control);
     if (!text) return fail(undecodableMessage(name));
     if (control) return fail(controlCharacterMessage(name));
-    return std::move(*text);
+    decoded = std::move(*text);
+    return std::string_view(decoded);
   }
   std::size_t start = 0;
   if (size >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) start = 3;
@@ -153,7 +155,25 @@ Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::str
     case Verdict::Ok:
       break;
   }
-  return std::string(reinterpret_cast<const char*>(p + start), size - start);
+  return std::string_view(reinterpret_cast<const char*>(p + start), size - start);
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> decodeTextLines(std::span<const std::uint8_t> bytes,
+                                                 std::string_view name) {
+  std::string decoded;
+  auto text = decodeInPlace(bytes, name, decoded);
+  if (!text) return fail(text.error());
+  return splitLines(*text);
+}
+
+Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::string_view name) {
+  std::string decoded;
+  auto text = decodeInPlace(bytes, name, decoded);
+  if (!text) return fail(text.error());
+  if (text->data() == decoded.data()) return decoded;
+  return std::string(*text);
 }
 
 std::vector<std::string> splitLines(std::string_view text) {

@@ -22,6 +22,11 @@ namespace quillo::intake {
 // Text as UTF-8, or "「{name}」无法解码为正文。…" / "「{name}」含有二进制控制字符，…".
 Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::string_view name);
 
+// decodeTextFile and splitLines in one: the lines, or the same refusal. UTF-8 text is split
+// straight from the bytes, without a copy of the whole text.
+Result<std::vector<std::string>> decodeTextLines(std::span<const std::uint8_t> bytes,
+                                                 std::string_view name);
+
 // CR LF and lone CR become LF, then the text is split at every LF. A trailing break gives a
 // last empty line; an empty text gives one empty line. Nothing else changes.
 std::vector<std::string> splitLines(std::string_view text);

@@ -56,12 +56,18 @@ TEST(TextDecode, DecodesOrRefusesWithTheFileNamedMessage) {
     SCOPED_TRACE(c.reason);
     const auto bytes = bytesOf(c.bytes);
     auto decoded = decodeTextFile(bytes, "f.txt");
+    // The one-step reader gives the lines of the decoded text, or the same refusal.
+    auto lines = decodeTextLines(bytes, "f.txt");
     if (c.error.empty()) {
       ASSERT_TRUE(decoded.ok()) << decoded.error();
       EXPECT_EQ(*decoded, c.text);
+      ASSERT_TRUE(lines.ok()) << lines.error();
+      EXPECT_EQ(*lines, splitLines(c.text));
     } else {
       ASSERT_FALSE(decoded.ok());
       EXPECT_EQ(decoded.error(), c.error);
+      ASSERT_FALSE(lines.ok());
+      EXPECT_EQ(lines.error(), c.error);
     }
   }
 }

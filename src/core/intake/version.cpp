@@ -106,6 +106,16 @@ bool looksLikeMarkdown(std::string_view s) {
   return false;
 }
 
+// The lines as a JSON array, each string moved in (a conversion from the vector would copy
+// every line).
+Json stringArray(std::vector<std::string>&& lines) {
+  Json out = Json::array();
+  auto& items = out.get_ref<Json::array_t&>();
+  items.reserve(lines.size());
+  for (auto& line : lines) items.emplace_back(std::move(line));
+  return out;
+}
+
 Json baseRecord(const std::string& id, const std::string& name, const std::string& source,
                 const std::string* path, std::uint64_t sizeBytes, const std::string& ext,
                 const FamilyRecord& family) {
@@ -133,15 +143,15 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
   const auto& bytes = *file.bytes;
   if (family.family == kFamilyText) {
     if (sniffed == "application/zip") return fail(archiveMessage(file.name));
-    auto text = decodeTextFile(bytes, file.name);
-    if (!text) return fail(text.error());
-    record["lines"] = splitLines(*text);
+    auto lines = decodeTextLines(bytes, file.name);
+    if (!lines) return fail(lines.error());
+    record["lines"] = stringArray(std::move(*lines));
     return Unit{};
   }
   if (family.family == kFamilyWord) {
     auto body = readWordBody(bytes, file.name);
     if (!body) return fail(body.error());
-    record["lines"] = std::move(body->lines);
+    record["lines"] = stringArray(std::move(body->lines));
     // Line maps have one key per line index, each new: appending to the object's storage
     // directly keeps building them linear (a keyed insert searches every earlier key).
     if (!body->headings.empty()) {
@@ -243,7 +253,7 @@ Result<ReadVersion> readVersionPath(const std::string& path) {
   if (!version) return version;
   // Rebuild the head so `path` sits in its place in the field order.
   Json& old = version->record;
-  Json record = Json::object();
+  Json record = objectWithRoom(old.size() + 1);
   for (auto it = old.begin(); it != old.end(); ++it) {
     if (it.key() == "source") {
       record["source"] = pathSource(path);
@@ -271,7 +281,7 @@ Result<Json> pastedTextVersion(std::string_view text, std::string_view letter) {
   const std::string name = "粘贴文本 " + std::string(letter) + "." + ext;
   const FamilyRecord family = classifyFile(name, "");
   Json record = baseRecord(newVersionId(), name, "来自剪贴板", nullptr, text.size(), ext, family);
-  record["lines"] = splitLines(text);
+  record["lines"] = stringArray(splitLines(text));
   return record;
 }
 

@@ -135,6 +135,16 @@ std::optional<std::vector<std::uint8_t>> decodeBytes(const Json& value) {
   return std::nullopt;
 }
 
+std::string answerText(Value value) {
+  if (auto* text = std::get_if<JsonText>(&value)) return std::move(text->text);
+  return dumpCompact(std::get<Json>(value));
+}
+
+Json answerJson(const Value& value) {
+  if (const auto* text = std::get_if<JsonText>(&value)) return Json::parse(text->text);
+  return std::get<Json>(value);
+}
+
 std::string describeTypeMismatch(const Json& value, ArgKind kind) {
   return "invalid type: " + describeUnexpected(value) + ", expected " + describeExpected(kind);
 }

@@ -53,7 +53,14 @@ struct Bytes {
   std::string contentType = "application/octet-stream";
 };
 
-using Value = std::variant<Json, Bytes>;
+// A JSON answer already written as compact text, the bytes `dumpCompact` gives for the same
+// value. Commands with big answers (a pair diff, a version's lines) write them straight, and
+// the transports send the text as it is.
+struct JsonText {
+  std::string text;
+};
+
+using Value = std::variant<Json, Bytes, JsonText>;
 using Reply = Result<Value>;
 
 enum class Runs {
@@ -98,6 +105,13 @@ std::string describeTypeMismatch(const Json& value, ArgKind kind);
 // The bytes of an argument of kind Bytes. Binary arguments cross every transport as
 // {"$bytes": "<base64>"}; a plain array of byte values is accepted too.
 std::optional<std::vector<std::uint8_t>> decodeBytes(const Json& value);
+
+// The compact JSON text of a JSON answer (Json or JsonText; not for Bytes). A JsonText's
+// text is moved out, not copied.
+std::string answerText(Value value);
+
+// A JSON answer as a value, the text parsed back (for tests and in-process callers).
+Json answerJson(const Value& value);
 
 class Dispatcher {
  public:

@@ -339,7 +339,8 @@ void addEngineCommands(CommandTable& table) {
         const auto left = readSide(Reader(name, "left"), a.at("left"));
         const auto right = readSide(Reader(name, "right"), a.at("right"));
         const Json* options = a.contains("options") ? &a.at("options") : nullptr;
-        return engine::toJson(engine::alignVersions(left, right, readOptions(name, options)));
+        return JsonText{
+            engine::pairDiffText(engine::alignVersions(left, right, readOptions(name, options)))};
       }));
 
   table.add(engineCommand(

@@ -1,10 +1,13 @@
 // Commands of the intake module: file families and checks (cheap, answered inline), turning
 // files into version records (on the worker pool), and the document cache that keeps each
 // version's bytes under its id.
+#include <algorithm>
+
 #include "core/intake/document_cache.h"
 #include "core/intake/families.h"
 #include "core/intake/thumbnail.h"
 #include "core/intake/version.h"
+#include "core/util/json_write.h"
 #include "host/dispatch/commands.h"
 
 namespace quillo::dispatch {
@@ -45,21 +48,52 @@ std::string callerWindow(const Json& args) {
   return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::shared_ptr<const std::vector<std::string>> recordLines(const Json& record) {
+// Moves the record's lines out (the strings, not copies), leaving an empty array in their
+// place; nothing when the record has none.
+std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
   const auto it = record.find("lines");
   if (it == record.end() || !it->is_array()) return nullptr;
+  if (!std::all_of(it->begin(), it->end(), [](const Json& line) { return line.is_string(); }))
+    return nullptr;
   auto lines = std::make_shared<std::vector<std::string>>();
   lines->reserve(it->size());
-  for (const auto& line : *it) lines->push_back(line.get<std::string>());
+  for (auto& line : *it) lines->push_back(std::move(line.get_ref<std::string&>()));
+  it->clear();
   return lines;
 }
 
+// The record as its compact JSON text, the lines written from the held list.
+std::string recordText(const Json& record, const std::vector<std::string>* lines) {
+  std::string out;
+  out.reserve(256 + (lines != nullptr ? 8 * lines->size() : 0));
+  out.push_back('{');
+  bool first = true;
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    if (!first) out.push_back(',');
+    first = false;
+    appendJsonString(out, it.key());
+    out.push_back(':');
+    if (lines != nullptr && it.key() == "lines") {
+      appendJsonStrings(out, *lines);
+    } else {
+      appendJson(out, it.value());
+    }
+  }
+  out.push_back('}');
+  return out;
+}
+
+// The lines the core holds for the version and the record sent with them are one list: the
+// record is written from it, so a big text is neither copied nor built as JSON values.
 Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner) {
   if (!version) return fail(version.error());
-  const std::string id = version->record.at("id").get<std::string>();
-  documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
-                           owner, recordLines(version->record)});
-  return Value{std::move(version->record)};
+  Json& record = version->record;
+  const std::string id = record.at("id").get<std::string>();
+  auto lines = takeRecordLines(record);
+  documentCache().put(
+      id, {version->file.name, version->file.platformType, version->file.bytes, owner, lines});
+  if (!lines) return Value{std::move(record)};
+  return Value{JsonText{recordText(record, lines.get())}};
 }
 
 std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }

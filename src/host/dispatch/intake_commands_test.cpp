@@ -18,7 +18,7 @@ struct IntakeCommands : ::testing::Test {
   ImmediateExecutor executor;
   Dispatcher dispatcher{buildCommandTable({}), executor};
   Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
-  static const Json& json(const Reply& reply) { return std::get<Json>(reply.value()); }
+  static Json json(const Reply& reply) { return answerJson(reply.value()); }
 };
 
 TEST_F(IntakeCommands, NestedRecordsAreCheckedWithTheDispatcherWording) {
@@ -111,7 +111,7 @@ TEST(IntakeWindowDocuments, ClosingAWindowReleasesOnlyTheFilesItRead) {
     args[kCallerWindowKey] = window;
     auto reply = dispatcher.callNow("read_version_bytes", args);
     EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
-    return std::get<Json>(reply.value()).at("id").get<std::string>();
+    return answerJson(reply.value()).at("id").get<std::string>();
   };
   const std::string mine = readAs("compare-7");
   const std::string other = readAs("main");

@@ -22,7 +22,7 @@ struct Harness {
   Dispatcher dispatcher;
 };
 
-const Json& json(const Reply& reply) { return std::get<Json>(reply.value()); }
+Json json(const Reply& reply) { return answerJson(reply.value()); }
 
 Json comparison() {
   return Json::parse(R"({

@@ -33,11 +33,15 @@ class PendingRequest {
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
 
-  void respond(int status, const std::string& contentType, const std::string& body) {
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
+  void respond(int status, const std::string& contentType, std::string body) {
+    // The stream reads the body where it lies: a big answer is not copied again.
+    auto* owned = new std::string(std::move(body));
+    const gint64 size = static_cast<gint64>(owned->size());
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+        owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
     // The page reads Content-Type from the headers; without it a fetch sees no type.
@@ -254,7 +258,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
             pending->respond(200, bytes->contentType,
                              std::string(bytes->data.begin(), bytes->data.end()));
           } else {
-            pending->json(std::get<Json>(reply.value()));
+            pending->respond(200, kJson, dispatch::answerText(std::move(reply.value())));
           }
         });
   } else if (path.rfind(hostPrefix, 0) == 0) {
