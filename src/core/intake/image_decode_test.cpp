@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "core/intake/corpus_sweep.h"
 
 namespace quillo::intake {
 namespace {
@@ -16,6 +21,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot open " << path;
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -24,55 +30,72 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
 }
 
 const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
-const fs::path kImages = fs::path(QUILLO_CORPUS_DIR) / "img";
 
 const std::uint8_t* pixel(const Bitmap& b, std::uint32_t x, std::uint32_t y) {
   return &b.rgba[(std::size_t{y} * b.width + x) * 4];
 }
 
-TEST(ImageDecode, DecodesEveryFormatOfTheCorpus) {
+// An opaque pixel within `tolerance` of the colour on each channel.
+::testing::AssertionResult near(const Bitmap& b, std::uint32_t x, std::uint32_t y,
+                                std::array<int, 3> colour, int tolerance) {
+  const auto* p = pixel(b, x, y);
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(p[i] - colour[i]) > tolerance || p[3] != 255) {
+      return ::testing::AssertionFailure()
+             << "pixel " << x << "," << y << " is " << int{p[0]} << "," << int{p[1]} << ","
+             << int{p[2]} << "," << int{p[3]};
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ImageDecode, DecodesEachFormatAtItsSizeAndColours) {
+  // photo.*: a red→blue ramp from top to bottom with a green square at 8,8–23,23;
+  // animated.*: red, then green and blue frames; bilevel.png: black where x + y is even;
+  // drawing.svg: a blue bar on white.
+  const std::array<int, 3> red{255, 0, 0}, green{0, 192, 0}, blue{0, 0, 255};
+  const std::array<int, 3> white{255, 255, 255}, black{0, 0, 0};
   const struct {
     const char* file;
     const char* mime;
     std::uint32_t width, height;
-    const char* reason;
+    int tolerance;  // lossy formats drift a little
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::array<int, 3>>> pixels;
   } cases[] = {
-      {"hopper.png", "image/png", 128, 128, "rgb png"},
-      {"hopper.jpg", "image/jpeg", 128, 128, "baseline jpeg"},
-      {"hopper.gif", "image/gif", 128, 128, "palette gif"},
-      {"hopper.webp", "image/webp", 128, 128, "lossy webp"},
-      {"iss634.gif", "image/gif", 245, 245, "first frame of an animated gif"},
-      {"iss634.webp", "image/webp", 245, 245, "first frame of an animated webp"},
-      {"pil_sample_cmyk.jpg", "image/jpeg", 100, 100, "adobe cmyk jpeg"},
-      {"phototest-rotated-L.png", "image/png", 480, 640, "1-bit png"},
-      {"firefox_logo.svg", "image/svg+xml", 242, 80, "svg at its intrinsic size"},
+      {"photo.png", "image/png", 48, 32, 0, {{15, 15, green}, {40, 0, red}, {40, 31, blue}}},
+      {"photo.jpg", "image/jpeg", 48, 32, 24, {{15, 15, green}, {40, 0, red}, {40, 31, blue}}},
+      {"photo.gif", "image/gif", 48, 32, 24, {{15, 15, green}, {40, 0, red}, {40, 31, blue}}},
+      {"photo.webp", "image/webp", 48, 32, 24, {{15, 15, green}, {40, 0, red}, {40, 31, blue}}},
+      {"animated.gif", "image/gif", 24, 16, 0, {{0, 0, red}, {23, 15, red}}},
+      {"animated.webp", "image/webp", 24, 16, 8, {{0, 0, red}, {23, 15, red}}},
+      {"bilevel.png",
+       "image/png",
+       20,
+       12,
+       0,  // every bit its own pixel
+       {{0, 0, black}, {1, 0, white}, {0, 1, white}, {18, 11, white}, {19, 11, black}}},
+      {"drawing.svg", "image/svg+xml", 60, 20, 0, {{1, 1, white}, {30, 10, blue}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.reason);
-    auto bitmap = decodeImage(readFile(kImages / c.file), c.mime);
+    SCOPED_TRACE(c.file);
+    auto bitmap = decodeImage(readFile(kFixtures / c.file), c.mime);
     ASSERT_TRUE(bitmap.ok()) << bitmap.error();
     EXPECT_EQ(bitmap->width, c.width);
     EXPECT_EQ(bitmap->height, c.height);
     ASSERT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
-    // A decoded photo is not one flat colour (a decoder that only read the header would be).
-    bool varied = false;
-    for (std::size_t i = 4; i < bitmap->rgba.size() && !varied; i += 4) {
-      varied = std::memcmp(&bitmap->rgba[i], &bitmap->rgba[0], 4) != 0;
-    }
-    EXPECT_TRUE(varied);
+    for (const auto& [x, y, colour] : c.pixels)
+      EXPECT_TRUE(near(*bitmap, x, y, colour, c.tolerance));
   }
 }
 
 TEST(ImageDecode, CmykJpegComesOutInRealColours) {
-  // The sample is a dark picture: converted to sRGB by another decoder its mean level is
-  // 0.056 of full scale. A decode that missed Adobe's inverted CMYK would be a light negative.
-  auto bitmap = decodeImage(readFile(kImages / "pil_sample_cmyk.jpg"), "image/jpeg");
-  ASSERT_TRUE(bitmap.ok());
-  long sum = 0;
-  for (std::size_t i = 0; i < bitmap->rgba.size(); i += 4)
-    sum += bitmap->rgba[i] + bitmap->rgba[i + 1] + bitmap->rgba[i + 2];
-  const long mean = sum / static_cast<long>(bitmap->rgba.size() / 4 * 3);
-  EXPECT_NEAR(mean, 0.056 * 255, 6);
+  // Adobe CMYK stores inverted samples: left half C0 M100 Y100 K0, right half K90. A decode
+  // that missed the inversion would show a light negative.
+  auto bitmap = decodeImage(readFile(kFixtures / "cmyk.jpg"), "image/jpeg");
+  ASSERT_TRUE(bitmap.ok()) << bitmap.error();
+  ASSERT_EQ(bitmap->width, 16u);
+  EXPECT_TRUE(near(*bitmap, 3, 3, {255, 0, 0}, 12));
+  EXPECT_TRUE(near(*bitmap, 12, 4, {25, 25, 25}, 12));
 }
 
 TEST(ImageDecode, AppliesExifOrientationAndGifInterlace) {
@@ -116,9 +139,9 @@ std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(ImageDecode, RefusesDamagedOversizedAndUnknownPictures) {
-  auto png = readFile(kImages / "hopper.png");
+  auto png = readFile(kFixtures / "photo.png");
   png.resize(png.size() / 2);
-  auto jpeg = readFile(kImages / "hopper.jpg");
+  auto jpeg = readFile(kFixtures / "photo.jpg");
   jpeg.resize(200);
   const struct {
     const char* reason;
@@ -157,6 +180,48 @@ TEST(ImageDecode, HugeSvgIsRenderedWithinThePixelLimit) {
 TEST(ImageDecode, DataUrlCarriesTheGivenType) {
   EXPECT_EQ(imageDataUrl(bytesOf("abc"), "image/svg+xml"), "data:image/svg+xml;base64,YWJj");
   EXPECT_EQ(imageDataUrl({}, "image/png"), "data:image/png;base64,");
+}
+
+// The pictures of the corpus: one photo in four formats, animations, Adobe CMYK, 1-bit, SVG.
+TEST_F(CorpusSweep, PicturesDecode) {
+  const fs::path images = corpus_ / "img";
+  const struct {
+    const char* file;
+    const char* mime;
+    std::uint32_t width, height;
+  } cases[] = {
+      {"hopper.png", "image/png", 128, 128},
+      {"hopper.jpg", "image/jpeg", 128, 128},
+      {"hopper.gif", "image/gif", 128, 128},
+      {"hopper.webp", "image/webp", 128, 128},
+      {"iss634.gif", "image/gif", 245, 245},
+      {"iss634.webp", "image/webp", 245, 245},
+      {"pil_sample_cmyk.jpg", "image/jpeg", 100, 100},
+      {"phototest-rotated-L.png", "image/png", 480, 640},
+      {"firefox_logo.svg", "image/svg+xml", 242, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto bitmap = decodeImage(readFile(images / c.file), c.mime);
+    ASSERT_TRUE(bitmap.ok()) << bitmap.error();
+    EXPECT_EQ(bitmap->width, c.width);
+    EXPECT_EQ(bitmap->height, c.height);
+    ASSERT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
+    // A decoded photo is not one flat colour (a decoder that only read the header would be).
+    bool varied = false;
+    for (std::size_t i = 4; i < bitmap->rgba.size() && !varied; i += 4) {
+      varied = std::memcmp(&bitmap->rgba[i], &bitmap->rgba[0], 4) != 0;
+    }
+    EXPECT_TRUE(varied);
+  }
+  // The CMYK sample is a dark picture: converted to sRGB by another decoder its mean level is
+  // 0.056 of full scale.
+  auto cmyk = decodeImage(readFile(images / "pil_sample_cmyk.jpg"), "image/jpeg");
+  ASSERT_TRUE(cmyk.ok());
+  long sum = 0;
+  for (std::size_t i = 0; i < cmyk->rgba.size(); i += 4)
+    sum += cmyk->rgba[i] + cmyk->rgba[i + 1] + cmyk->rgba[i + 2];
+  EXPECT_NEAR(sum / static_cast<long>(cmyk->rgba.size() / 4 * 3), 0.056 * 255, 6);
 }
 
 }  // namespace

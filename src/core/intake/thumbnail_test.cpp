@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "core/intake/corpus_sweep.h"
 
 namespace quillo::intake {
 namespace {
@@ -14,28 +17,58 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot open " << path;
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+const fs::path kFixtures = QUILLO_FIXTURE_DIR;
+
 TEST(EmbeddedThumbnail, AnswersOnlyPicturesAWebViewCanShow) {
-  const fs::path corpus = QUILLO_CORPUS_DIR;
   const struct {
     const char* file;
-    const char* mime;  // empty: no thumbnail
+    const char* picture;  // the embedded picture's fixture, empty: no thumbnail
+    const char* mime;
     const char* reason;
   } cases[] = {
-      {"docx/58067.docx", "image/jpeg", "Word package with a JPEG thumbnail"},
-      {"pptx/shapes.pptx", "image/jpeg", "deck with a JPEG thumbnail"},
-      {"pptx/sample_pptx_grouping_issues.pptx", "", "metafile thumbnails are not shown"},
-      {"docx/NoHeadFoot.docx", "", "package without a thumbnail"},
-      {"bad/zero-bytes.docx", "", "not a package at all"},
-      {"img/hopper.png", "", "a picture is not a package"},
+      {"word/thumbnail.docx", "intake/photo.jpg", "image/jpeg", "Word package with a JPEG"},
+      {"word/thumbnail.pptx", "intake/photo.png", "image/png", "package with a PNG"},
+      {"word/metafile_thumbnail.pptx", "", "", "metafile thumbnails are not shown"},
+      {"word/disguised_thumbnail.docx", "", "", "metafile bytes under the JPEG name"},
+      {"word/edits_a.docx", "", "", "package without a thumbnail"},
+      {"word/broken/empty.docx", "", "", "not a package at all"},
+      {"word/broken/truncated.docx", "", "", "package cut before its directory"},
+      {"intake/photo.png", "", "", "a picture is not a package"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    const auto bytes = readFile(corpus / c.file);
-    const auto thumbnail = embeddedThumbnail(bytes);
-    if (std::string(c.mime).empty()) {
+    const auto thumbnail = embeddedThumbnail(readFile(kFixtures / c.file));
+    if (*c.picture == '\0') {
+      EXPECT_FALSE(thumbnail.has_value());
+      continue;
+    }
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->mime, c.mime);
+    const auto picture = readFile(kFixtures / c.picture);
+    EXPECT_EQ(thumbnail->bytes, std::string(picture.begin(), picture.end()));
+  }
+}
+
+TEST_F(CorpusSweep, PackagesAnswerTheirThumbnails) {
+  const struct {
+    const char* file;
+    const char* mime;  // empty: no thumbnail
+  } cases[] = {
+      {"docx/58067.docx", "image/jpeg"},
+      {"pptx/shapes.pptx", "image/jpeg"},
+      {"pptx/sample_pptx_grouping_issues.pptx", ""},  // a metafile
+      {"docx/NoHeadFoot.docx", ""},
+      {"bad/zero-bytes.docx", ""},
+      {"img/hopper.png", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto thumbnail = embeddedThumbnail(readFile(corpus_ / c.file));
+    if (*c.mime == '\0') {
       EXPECT_FALSE(thumbnail.has_value());
     } else {
       ASSERT_TRUE(thumbnail.has_value());

@@ -10,19 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "core/intake/corpus_sweep.h"
+
 namespace quillo::intake {
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
-const fs::path kCorpus = QUILLO_CORPUS_DIR;
+const fs::path kWordFixtures = fs::path(QUILLO_FIXTURE_DIR) / "word";
 
 std::shared_ptr<const std::vector<std::uint8_t>> bytesOf(std::string_view text) {
   return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
 }
 std::shared_ptr<const std::vector<std::uint8_t>> fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot open " << path;
   return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                            std::istreambuf_iterator<char>());
 }
@@ -155,16 +158,16 @@ TEST(Version, ReadsEachFamilyOrRefusesWithItsMessage) {
        "「x.pages」是压缩包，请解压后选择其中的文件。"},
       {"name refused before the bytes are looked at", "report.bin", "", bytesOf("%PDF-1.4"),
        nullptr, "「report.bin」是二进制文件，无法作为正文比较。请选择文档、表格、图片或文本。"},
-      {"png", "hopper.png", "", fileBytes(kCorpus / "img/hopper.png"), "image", "PNG 图片"},
-      {"png named as text", "notes.txt", "", fileBytes(kCorpus / "img/hopper.png"), "image",
+      {"png", "photo.png", "", fileBytes(kFixtures / "photo.png"), "image", "PNG 图片"},
+      {"png named as text", "notes.txt", "", fileBytes(kFixtures / "photo.png"), "image",
        "TXT 图片"},
-      {"clipboard svg", "粘贴图片.svg", "image/svg+xml",
-       fileBytes(kCorpus / "img/firefox_logo.svg"), "image", "SVG 图片"},
+      {"clipboard svg", "粘贴图片.svg", "image/svg+xml", fileBytes(kFixtures / "drawing.svg"),
+       "image", "SVG 图片"},
       {"undecodable picture", "broken.gif", "", bytesOf("GIF89a\x01"), nullptr,
        "「broken.gif」无法解码为图片，请确认格式受支持且文件完整。"},
       {"docx", "s.docx", "", fileBytes(kFixtures / "structure.docx"), "word", "Word 正文"},
-      {"renamed legacy doc", "r.docx", "", fileBytes(kCorpus / "bad/SampleDoc-really-doc.docx"),
-       nullptr, "无法读取「r.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试"},
+      {"renamed legacy doc", "r.docx", "", fileBytes(kWordFixtures / "broken/legacy.docx"), nullptr,
+       "无法读取「r.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试"},
       {"pdf reader not here yet", "a.pdf", "", bytesOf("%PDF-1.4"), nullptr,
        "「a.pdf」（PDF 正文）的读取尚未接入，暂时无法比较。"},
   };
@@ -207,12 +210,13 @@ TEST(Version, RecordsCarryTheFamilyContent) {
   EXPECT_FALSE(plain->record.contains("headings"));
   EXPECT_TRUE(plain->record.contains("paragraphs"));
 
-  auto image = readVersionFile(FileObject{"h", "", fileBytes(kCorpus / "img/hopper.jpg")});
+  auto image = readVersionFile(FileObject{"h", "", fileBytes(kFixtures / "photo.jpg")});
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image->record["formatLabel"], "图片");
   EXPECT_TRUE(
       image->record["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,/9j/"));
-  EXPECT_EQ(image->record["width"], 128);
+  EXPECT_EQ(image->record["width"], 48);
+  EXPECT_EQ(image->record["height"], 32);
 }
 
 TEST(Version, ReadsByPath) {
@@ -258,16 +262,59 @@ TEST(Version, ReadsByPath) {
 namespace quillo::intake {
 namespace {
 
-// Every real-world file either becomes a version or is refused with a message naming it.
-TEST(Version, EveryCorpusFileReadsOrIsRefusedByName) {
-  for (const auto& entry : fs::recursive_directory_iterator(kCorpus)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    auto version = readVersionFile(FileObject{name, "", fileBytes(entry.path())});
-    if (!version) {
-      EXPECT_NE(version.error().find("「" + name + "」"), std::string::npos) << version.error();
+// Each file either becomes a version or is refused with a message naming it.
+void expectReadOrRefusedByName(const fs::path& file) {
+  const std::string name = file.filename().string();
+  SCOPED_TRACE(name);
+  auto version = readVersionFile(FileObject{name, "", fileBytes(file)});
+  if (!version) {
+    EXPECT_NE(version.error().find("「" + name + "」"), std::string::npos) << version.error();
+  }
+}
+
+TEST(Version, EveryFixtureReadsOrIsRefusedByName) {
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(QUILLO_FIXTURE_DIR)) {
+    // The inflation bomb takes seconds to refuse; the Word reader's tests cover it.
+    if (!entry.is_regular_file() || entry.path().filename() == "bomb.docx") continue;
+    ++files;
+    expectReadOrRefusedByName(entry.path());
+  }
+  EXPECT_GT(files, 40u);  // pictures, texts, Word documents and broken packages
+}
+
+TEST(Version, ReadsTextFilesInEachEncodingByPath) {
+  const std::vector<std::string> lines = {"第一行 first", "second ünïcode"};
+  const struct {
+    const char* file;
+    const char* label;  // the format label, or the refusal
+  } cases[] = {
+      {"utf8.txt", "纯文本"},
+      {"utf8_bom.md", "Markdown"},
+      {"utf16le.txt", "纯文本"},
+      {"utf16be.txt", "纯文本"},
+      {"gbk.txt", "「gbk.txt」无法解码为正文。请选择受支持的文档，或将文本另存为 UTF-8。"},
+      {"latin1.txt", "「latin1.txt」无法解码为正文。请选择受支持的文档，或将文本另存为 UTF-8。"},
+      {"terminal.log", "「terminal.log」含有二进制控制字符，无法可靠地作为正文比较。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto version = readVersionPath((kFixtures / "text" / c.file).string());
+    if (std::string(c.label).starts_with("「")) {
+      ASSERT_FALSE(version.ok());
+      EXPECT_EQ(version.error(), c.label);
+      continue;
     }
+    ASSERT_TRUE(version.ok()) << version.error();
+    EXPECT_EQ(version->record["formatLabel"], c.label);
+    EXPECT_EQ(version->record["lines"], Json(lines));
+  }
+}
+
+// Every real-world file either becomes a version or is refused with a message naming it.
+TEST_F(CorpusSweep, EveryFileReadsOrIsRefusedByName) {
+  for (const auto& entry : fs::recursive_directory_iterator(corpus_)) {
+    if (entry.is_regular_file()) expectReadOrRefusedByName(entry.path());
   }
 }
 

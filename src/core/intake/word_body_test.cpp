@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/intake/corpus_sweep.h"
 #include "core/intake/zip_package.h"
 
 namespace quillo::intake {
@@ -18,11 +20,12 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot open " << path;
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
-const fs::path kCorpus = QUILLO_CORPUS_DIR;
+const fs::path kWordFixtures = fs::path(QUILLO_FIXTURE_DIR) / "word";
 
 std::string joined(const WordBody& body) {
   std::string out;
@@ -90,15 +93,15 @@ TEST(WordBody, RefusesBrokenAndHostilePackagesWithTheWordMessage) {
   } cases[] = {
       {kFixtures / "doctype.docx", "DOCTYPE with an entity"},
       {kFixtures / "bomb.docx", "main part inflates past the limit"},
-      {kCorpus / "bad/SampleDoc-really-doc.docx", "legacy binary renamed"},
-      {kCorpus / "bad/bug53475-password-is-pass.docx", "encrypted"},
-      {kCorpus / "bad/renamed-zip-simple.docx", "plain zip without a document"},
-      {kCorpus / "bad/stress025.docx", "package without word/document.xml"},
-      {kCorpus / "bad/truncated62886.docx", "central directory cut off"},
-      {kCorpus / "bad/zero-bytes.docx", "empty file"},
-      {kCorpus / "bad/invalid.xlsx", "empty zip"},
-      {kCorpus / "bad/SampleSS-really-ods.xlsx", "other office package"},
-      {kCorpus / "bad/Divino_Revelado.pptx", "truncated package"},
+      {kWordFixtures / "broken/legacy.docx", "legacy binary renamed"},
+      {kWordFixtures / "broken/encrypted.docx", "encrypted"},
+      {kWordFixtures / "broken/plain_zip.docx", "plain zip without a document"},
+      {kWordFixtures / "broken/no_document.docx", "package without its main part"},
+      {kWordFixtures / "broken/truncated.docx", "central directory cut off"},
+      {kWordFixtures / "broken/empty.docx", "empty file"},
+      {kWordFixtures / "broken/empty_zip.xlsx", "empty zip"},
+      {kWordFixtures / "broken/other_suite.xlsx", "other office package"},
+      {kWordFixtures / "broken/truncated_deck.pptx", "truncated package"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -110,7 +113,68 @@ TEST(WordBody, RefusesBrokenAndHostilePackagesWithTheWordMessage) {
   }
 }
 
-TEST(WordBody, ReadsTheCorpus) {
+TEST(WordBody, ReadsRubyMovesBoxesControlsAndNestedTables) {
+  // The main part is found through the package relationships (word/main.xml here), in a zip
+  // with directory entries and the content types stored last.
+  auto body = readWordBody(readFile(kWordFixtures / "reader_cases.docx"), "reader_cases.docx");
+  ASSERT_TRUE(body.ok()) << body.error();
+  const std::vector<std::string> lines = {
+      "Report title",        // Title is not a heading
+      "Heading Level 3",     // style id Heading3
+      "東京に行く",          // ruby: the base text without its reading
+      "Moved here",          // the paragraph moved away and the old words are gone
+      "Before the box",      // the text box follows its paragraph
+      "Text in a box",       // (its paragraph)
+      "Fallback branch",     // alternate content: the fallback only
+      "Inline control",      // run-level control
+      "Row in a control",    // control around a table row
+      "Rich_text_cell1",     // control around a cell
+      "Nested cell",         // a table in a cell reads in place
+      "After nested",        // the cell's paragraph after the nested table
+      "Hyperlink Ссылка",    // hyperlink text
+      "产品介绍\u3000概述",  // the ideographic space is kept
+  };
+  EXPECT_EQ(body->lines, lines);
+  EXPECT_EQ(body->headings, (std::map<std::size_t, int>{{1, 3}}));
+  ASSERT_EQ(body->paragraphs.size(), lines.size());
+  EXPECT_EQ(body->paragraphs[4] + 1, body->paragraphs[5]);  // the box is a paragraph of its own
+}
+
+// The line maps stay consistent with the lines on every document of the given folder: paragraph
+// numbers start at 0 and never skip, and headings name existing lines and levels 1–6.
+void expectConsistentMaps(const fs::path& folder) {
+  std::size_t read = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const auto extension = entry.path().extension();
+    if (!entry.is_regular_file() || (extension != ".docx" && extension != ".dotx")) continue;
+    // The inflation bomb takes seconds to refuse; it has a test of its own.
+    if (entry.path().filename() == "bomb.docx") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    auto body = readWordBody(readFile(entry.path()), "x");
+    if (!body) continue;
+    ++read;
+    ASSERT_EQ(body->paragraphs.size(), body->lines.size());
+    if (!body->paragraphs.empty()) {
+      EXPECT_EQ(body->paragraphs[0], 0u);
+    }
+    for (std::size_t i = 1; i < body->paragraphs.size(); ++i) {
+      EXPECT_LE(body->paragraphs[i - 1], body->paragraphs[i]);
+      EXPECT_LE(body->paragraphs[i], body->paragraphs[i - 1] + 1);
+    }
+    for (const auto& [line, level] : body->headings) {
+      EXPECT_LT(line, body->lines.size());
+      EXPECT_TRUE(level >= 1 && level <= 6);
+    }
+  }
+  EXPECT_GT(read, 0u);
+}
+
+TEST(WordBody, LineMapsStayConsistentOnEveryFixture) {
+  expectConsistentMaps(kWordFixtures);
+  expectConsistentMaps(kFixtures);
+}
+
+TEST_F(CorpusSweep, WordBodiesRead) {
   const struct {
     const char* file;
     const char* present;  // a line fragment that must be read
@@ -132,7 +196,7 @@ TEST(WordBody, ReadsTheCorpus) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto body = readWordBody(readFile(kCorpus / "docx" / c.file), c.file);
+    auto body = readWordBody(readFile(corpus_ / "docx" / c.file), c.file);
     ASSERT_TRUE(body.ok()) << body.error();
     const std::string all = joined(*body);
     EXPECT_NE(all.find(c.present), std::string::npos);
@@ -146,19 +210,23 @@ TEST(WordBody, ReadsTheCorpus) {
     }
   }
   // Every corpus document reads, and the two maps stay consistent with the lines.
-  for (const auto& entry : fs::directory_iterator(kCorpus / "docx")) {
-    SCOPED_TRACE(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(corpus_ / "docx")) {
     auto body = readWordBody(readFile(entry.path()), "x");
-    ASSERT_TRUE(body.ok());
-    ASSERT_EQ(body->paragraphs.size(), body->lines.size());
-    for (std::size_t i = 1; i < body->paragraphs.size(); ++i) {
-      EXPECT_LE(body->paragraphs[i - 1], body->paragraphs[i]);
-      EXPECT_LE(body->paragraphs[i], body->paragraphs[i - 1] + 1);
-    }
-    for (const auto& [line, level] : body->headings) {
-      EXPECT_LT(line, body->lines.size());
-      EXPECT_TRUE(level >= 1 && level <= 6);
-    }
+    EXPECT_TRUE(body.ok()) << entry.path().filename().string();
+  }
+  expectConsistentMaps(corpus_ / "docx");
+}
+
+TEST_F(CorpusSweep, BrokenWordPackagesGetTheWordMessage) {
+  for (const char* file :
+       {"SampleDoc-really-doc.docx", "bug53475-password-is-pass.docx", "renamed-zip-simple.docx",
+        "stress025.docx", "truncated62886.docx", "zero-bytes.docx", "invalid.xlsx",
+        "SampleSS-really-ods.xlsx", "Divino_Revelado.pptx"}) {
+    SCOPED_TRACE(file);
+    auto body = readWordBody(readFile(corpus_ / "bad" / file), "x.docx");
+    ASSERT_FALSE(body.ok());
+    EXPECT_EQ(body.error(),
+              "无法读取「x.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试");
   }
 }
 

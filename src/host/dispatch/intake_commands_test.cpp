@@ -73,9 +73,7 @@ TEST_F(IntakeCommands, ChecksAnswerNullOrTheirMessage) {
 }
 
 TEST_F(IntakeCommands, VersionBytesStayInTheCacheUntilReleased) {
-  // The dispatcher tests have no fixture macro; the fixtures sit at a fixed place in the tree.
-  const auto path =
-      std::filesystem::path(__FILE__).parent_path() / "../../../tests/fixtures/intake/plain.docx";
+  const auto path = std::filesystem::path(QUILLO_FIXTURE_DIR) / "intake/plain.docx";
   auto read = call("read_version", {{"path", path.string()}});
   ASSERT_TRUE(read.ok()) << read.error();
   const std::string id = json(read)["id"];
@@ -125,8 +123,7 @@ TEST(IntakeWindowDocuments, ClosingAWindowReleasesOnlyTheFilesItRead) {
 }
 
 TEST_F(IntakeCommands, ComparisonsNameHeldVersionsByIdUntilReleased) {
-  const auto path =
-      std::filesystem::path(__FILE__).parent_path() / "../../../tests/fixtures/intake/plain.docx";
+  const auto path = std::filesystem::path(QUILLO_FIXTURE_DIR) / "intake/plain.docx";
   auto read = call("read_version", {{"path", path.string()}});
   ASSERT_TRUE(read.ok()) << read.error();
   const Json& version = json(read);
