@@ -1,6 +1,9 @@
 // Shared start-up for the end-to-end tests: quillo-bridge's loopback server and Debian's
 // Chromium, headless, with background networking off (this machine has no outside network).
 import { spawn } from 'node:child_process';
+import { existsSync, statSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 // Starts `quillo-bridge --http` and resolves with the child and the first line it prints: the
@@ -49,4 +52,44 @@ export async function openComparison(owner, url, paths) {
   );
   await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
   return { page, errors };
+}
+
+// The folder of real-world documents that is not part of the repository: $QUILLO_CORPUS, else
+// shared/corpus beside the repository. Without one the test ends as skipped (exit 77, which
+// CTest reports as skipped) with the reason; a QUILLO_CORPUS that names no folder is an error.
+export const SKIPPED = 77;
+export function corpusOrSkip() {
+  const chosen = process.env.QUILLO_CORPUS;
+  if (chosen) {
+    if (!existsSync(chosen) || !statSync(chosen).isDirectory()) throw new Error(`QUILLO_CORPUS is not a folder: ${chosen}`);
+    return chosen;
+  }
+  const beside = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'shared', 'corpus');
+  if (existsSync(beside)) return beside;
+  console.log(`skipped: no corpus folder (set QUILLO_CORPUS, or place one at ${beside})`);
+  process.exit(SKIPPED);
+}
+
+// The pane of one side of the rendered original view.
+export const originalPane = (side) => `.quillo-orig-pane[data-side="${side}"]`;
+
+// Waits until both sides of the rendered original view are drawn and measured (marks laid out
+// over both frames).
+export async function originalsDrawn(page, leftName, rightName) {
+  for (const [side, name] of [
+    ['before', leftName],
+    ['after', rightName],
+  ])
+    await page.waitForFunction(
+      ({ sel, title }) => {
+        const frame = document.querySelector(`${sel} iframe`);
+        return (
+          frame?.title === title &&
+          frame.contentDocument?.querySelector('section.docx') &&
+          document.querySelector(`${sel} .quillo-marks`)
+        );
+      },
+      { sel: originalPane(side), title: `${name} 排版预览` },
+      { timeout: 15000 },
+    );
 }

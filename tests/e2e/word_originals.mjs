@@ -2,21 +2,20 @@
 // view. Generated pairs check the marks character by character (one word, a whole part after a
 // line break, a tab drawn as another white space), the insertion that scrolls the left pane to
 // the paragraph after it, anchored scrolling, re-marking without redrawing, the theme's mark
-// colours and the frame's isolation; a corpus pair checks a real document. Screenshots go to
+// colours and the frame's isolation (real documents: corpus_word_pairs.mjs). Screenshots go to
 // the artifact directory.
 //   node word_originals.mjs <quillo-bridge> <artifact dir>
 import { createServer } from 'node:http';
-import { existsSync, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, openComparison, startBridge } from './harness.mjs';
+import { launchChromium, openComparison, originalPane, originalsDrawn, startBridge } from './harness.mjs';
 
 const [bridgePath, artifactDir] = process.argv.slice(2);
 mkdirSync(artifactDir, { recursive: true });
 const here = dirname(fileURLToPath(import.meta.url));
 const fixture = (name) => join(here, '..', 'fixtures', 'word', name);
-const corpus = join(here, '..', '..', '..', 'shared', 'corpus', 'docx');
 
 const POLICY =
   "default-src 'none'; img-src data: blob:; font-src data: blob:; style-src 'unsafe-inline'; " +
@@ -36,27 +35,8 @@ const browser = await launchChromium();
 
 const openWith = (paths) => openComparison(browser, url, paths);
 
-const pane = (side) => `.quillo-orig-pane[data-side="${side}"]`;
-
-// Waits until both sides are drawn and measured (marks laid out over both frames).
-async function drawn(page, leftName, rightName) {
-  for (const [side, name] of [
-    ['before', leftName],
-    ['after', rightName],
-  ])
-    await page.waitForFunction(
-      ({ sel, title }) => {
-        const frame = document.querySelector(`${sel} iframe`);
-        return (
-          frame?.title === title &&
-          frame.contentDocument?.querySelector('section.docx') &&
-          document.querySelector(`${sel} .quillo-marks`)
-        );
-      },
-      { sel: pane(side), title: `${name} 排版预览` },
-      { timeout: 15000 },
-    );
-}
+const pane = originalPane;
+const drawn = originalsDrawn;
 
 // The inline-marked text of the drawn paragraph containing `containing`, mark by mark, and the
 // paragraph's text before the first mark.
@@ -383,33 +363,6 @@ try {
     await page.close();
   }
 
-  // A real pair from the shared corpus: the same document with a changed sentence and added
-  // headers and footers.
-  if (existsSync(join(corpus, 'NoHeadFoot.docx'))) {
-    const { page, errors } = await openWith([
-      join(corpus, 'NoHeadFoot.docx'),
-      join(corpus, 'ThreeColHeadFoot.docx'),
-    ]);
-    await drawn(page, 'NoHeadFoot.docx', 'ThreeColHeadFoot.docx');
-    const total = Number((await page.locator('.quillo-stepper-text').textContent()).split(' / ')[1]);
-    assert.ok(total >= 1, `changes: ${total}`);
-    for (const side of ['before', 'after']) {
-      assert.ok((await page.locator(`${pane(side)} .quillo-mark`).count()) >= 1, `${side} marks`);
-      const inline = await page.evaluate(
-        (sel) =>
-          Array.from(
-            document.querySelector(`${sel} iframe`).contentDocument.querySelectorAll('[data-quillo-inline]'),
-            (m) => m.textContent,
-          ),
-        pane(side),
-      );
-      assert.ok(inline.length >= 1 && inline.every((t) => t.length > 0), `${side} inline: ${inline}`);
-    }
-    assert.equal(await page.getByText('无法绘制此文档，可打开原件核对').count(), 0);
-    await shoot(page, 'corpus');
-    assert.deepEqual(errors, []);
-    await page.close();
-  } else console.log('shared corpus not found: corpus pair skipped');
 } catch (error) {
   failed = true;
   console.error(error);

@@ -6,7 +6,6 @@ import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { existsSync } from 'node:fs';
 import assert from 'node:assert/strict';
 import { launchChromium, openComparison, startBridge } from './harness.mjs';
 
@@ -189,11 +188,10 @@ try {
     await page.close();
   }
 
-  // A Word pair from the shared corpus (beside the repository): the document views and the
-  // redline paper with its current change.
-  const corpus = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'shared', 'corpus', 'docx');
-  if (existsSync(join(corpus, 'Bug54771a.docx'))) {
-    const { page, errors } = await openWith([join(corpus, 'Bug54771a.docx'), join(corpus, 'Bug54771b.docx')]);
+  // A generated Word pair: the document views and the redline paper with its current change.
+  {
+    const words = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'word');
+    const { page, errors } = await openWith([join(words, 'edits_a.docx'), join(words, 'edits_b.docx')]);
     const views = page.getByRole('radiogroup', { name: '文档视图' });
     assert.deepEqual(await views.getByRole('radio').allTextContents(), ['原件对照', '合稿红线', '纯文本']);
     await views.getByRole('radio', { name: '合稿红线' }).click();
@@ -212,7 +210,7 @@ try {
     await shoot(page, 'redline');
     assert.deepEqual(errors, []);
     await page.close();
-  } else console.log('shared corpus not found: Word redline skipped');
+  }
 } catch (error) {
   failed = true;
   console.error(error);
