@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,6 +34,24 @@ const fs::path kFixtures = fs::path(QUILLO_FIXTURE_DIR) / "intake";
 
 const std::uint8_t* pixel(const Bitmap& b, std::uint32_t x, std::uint32_t y) {
   return &b.rgba[(std::size_t{y} * b.width + x) * 4];
+}
+
+// The file decoded, or nothing (after a failure) when it does not decode at the given size
+// with one RGBA quad per pixel.
+std::optional<Bitmap> decodeAtSize(const fs::path& file, const char* mime, std::uint32_t width,
+                                   std::uint32_t height) {
+  auto bitmap = decodeImage(readFile(file), mime);
+  if (!bitmap) {
+    ADD_FAILURE() << bitmap.error();
+    return std::nullopt;
+  }
+  EXPECT_EQ(bitmap->width, width);
+  EXPECT_EQ(bitmap->height, height);
+  if (bitmap->rgba.size() != std::size_t{width} * height * 4) {
+    ADD_FAILURE() << "pixel data of " << bitmap->rgba.size() << " bytes";
+    return std::nullopt;
+  }
+  return std::move(*bitmap);
 }
 
 // An opaque pixel within `tolerance` of the colour on each channel.
@@ -68,21 +87,19 @@ TEST(ImageDecode, DecodesEachFormatAtItsSizeAndColours) {
       {"photo.webp", "image/webp", 48, 32, 24, {{15, 15, green}, {40, 0, red}, {40, 31, blue}}},
       {"animated.gif", "image/gif", 24, 16, 0, {{0, 0, red}, {23, 15, red}}},
       {"animated.webp", "image/webp", 24, 16, 8, {{0, 0, red}, {23, 15, red}}},
+      // Every bit its own pixel.
       {"bilevel.png",
        "image/png",
        20,
        12,
-       0,  // every bit its own pixel
+       0,
        {{0, 0, black}, {1, 0, white}, {0, 1, white}, {18, 11, white}, {19, 11, black}}},
       {"drawing.svg", "image/svg+xml", 60, 20, 0, {{1, 1, white}, {30, 10, blue}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto bitmap = decodeImage(readFile(kFixtures / c.file), c.mime);
-    ASSERT_TRUE(bitmap.ok()) << bitmap.error();
-    EXPECT_EQ(bitmap->width, c.width);
-    EXPECT_EQ(bitmap->height, c.height);
-    ASSERT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
+    auto bitmap = decodeAtSize(kFixtures / c.file, c.mime, c.width, c.height);
+    if (!bitmap) continue;
     for (const auto& [x, y, colour] : c.pixels)
       EXPECT_TRUE(near(*bitmap, x, y, colour, c.tolerance));
   }
@@ -202,11 +219,8 @@ TEST_F(CorpusSweep, PicturesDecode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    auto bitmap = decodeImage(readFile(images / c.file), c.mime);
-    ASSERT_TRUE(bitmap.ok()) << bitmap.error();
-    EXPECT_EQ(bitmap->width, c.width);
-    EXPECT_EQ(bitmap->height, c.height);
-    ASSERT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
+    auto bitmap = decodeAtSize(images / c.file, c.mime, c.width, c.height);
+    if (!bitmap) continue;
     // A decoded photo is not one flat colour (a decoder that only read the header would be).
     bool varied = false;
     for (std::size_t i = 4; i < bitmap->rgba.size() && !varied; i += 4) {
