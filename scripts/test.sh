@@ -25,6 +25,9 @@ scripts/tidy.sh build
 
 step "native, end-to-end and desktop tests"
 (cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 600 -j2)
+# Tests that skip (the corpus sweeps without a corpus) say why on a line starting "skipped: ".
+awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^skipped: /{print "  " name ": " substr($0, 10)}' \
+  build/Testing/Temporary/LastTest.log
 
 step "core under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON -DQUILLO_CORE_ONLY=ON -DQUILLO_BUILD_UI=OFF >/dev/null

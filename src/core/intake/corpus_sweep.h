@@ -3,7 +3,8 @@
 // The fixture of the tests that sweep the external corpus of real-world documents, which is not
 // part of the repository. The folder is found when the test runs: $QUILLO_CORPUS when set, else
 // shared/corpus beside the source tree. Every such test is named CorpusSweep.* and runs under the
-// CTest label `corpus`; when there is no corpus folder it is reported as skipped with the reason.
+// CTest label `corpus`; when there is no corpus folder it is reported as skipped, with the reason
+// on a line of its own that starts with "skipped: " (the test command lists those lines).
 // A QUILLO_CORPUS that names no folder fails the test: a mistyped path must not pass as a skip.
 #pragma once
 
@@ -28,8 +29,8 @@ class CorpusSweep : public ::testing::Test {
     corpus_ = fs::path(QUILLO_FIXTURE_DIR).parent_path().parent_path().parent_path() / "shared" /
               "corpus";
     if (!fs::is_directory(corpus_)) {
-      GTEST_SKIP() << "no corpus folder: set QUILLO_CORPUS to one, or place it at "
-                   << corpus_.lexically_normal().string();
+      GTEST_SKIP() << "skipped: no corpus folder (set QUILLO_CORPUS, or place one at "
+                   << corpus_.lexically_normal().string() << ")";
     }
   }
 
