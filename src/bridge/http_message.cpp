@@ -1,5 +1,6 @@
 #include "bridge/http_message.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -10,10 +11,9 @@ namespace quillo::bridge {
 
 namespace {
 
-// Bounds on what one request may make us hold: a head of a few cookies and headers, and a
-// body large enough for a big document sent as base64.
+// The most a request's head may make us hold: a few cookies and headers. Bodies are bounded
+// per route by the server, before they are read.
 constexpr std::size_t kMaxHead = 64 * 1024;
-constexpr std::size_t kMaxBody = 1024u * 1024u * 1024u;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -44,6 +44,8 @@ const char* reasonPhrase(int status) {
       return "Method Not Allowed";
     case 413:
       return "Payload Too Large";
+    case 503:
+      return "Service Unavailable";
     default:
       return "Internal Server Error";
   }
@@ -161,39 +163,61 @@ std::optional<HttpRequest> parseRequestHead(const std::string& head) {
 }
 
 bool HttpReader::fill() {
-  char chunk[65536];
+  using Clock = std::chrono::steady_clock;
+  // Waiting for a request's first byte is bounded by the idle time alone; once it has begun,
+  // also by the request's deadline.
+  const bool begun = !buffer_.empty() || deadline_ != Clock::time_point{};
   for (;;) {
+    auto wait = timeouts_.idle;
+    if (begun) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+      if (left.count() <= 0) return false;
+      wait = std::min(wait, left);
+    }
+    pollfd ready{fd_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(wait.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;  // timed out, or the poll failed
+    char chunk[65536];
     const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return false;
+    if (!begun) deadline_ = Clock::now() + timeouts_.request;
     buffer_.append(chunk, static_cast<std::size_t>(n));
     return true;
   }
 }
 
-std::optional<HttpRequest> HttpReader::next() {
+std::optional<HttpRequest> HttpReader::nextHead() {
+  deadline_ = {};
+  if (!buffer_.empty()) deadline_ = std::chrono::steady_clock::now() + timeouts_.request;
   std::size_t headEnd;
   while ((headEnd = buffer_.find("\r\n\r\n")) == std::string::npos) {
     if (buffer_.size() > kMaxHead || !fill()) return std::nullopt;
   }
   auto request = parseRequestHead(buffer_.substr(0, headEnd));
   buffer_.erase(0, headEnd + 4);
-  if (!request) return std::nullopt;
-  if (!request->header("transfer-encoding").empty()) return std::nullopt;
-  std::size_t length = 0;
-  const std::string lengthText = request->header("content-length");
-  if (!lengthText.empty()) {
-    if (lengthText.find_first_not_of("0123456789") != std::string::npos || lengthText.size() > 12)
-      return std::nullopt;
-    length = std::stoull(lengthText);
-    if (length > kMaxBody) return std::nullopt;
-  }
-  while (buffer_.size() < length) {
-    if (!fill()) return std::nullopt;
-  }
-  request->body = buffer_.substr(0, length);
-  buffer_.erase(0, length);
   return request;
+}
+
+bool HttpReader::readBody(HttpRequest& request, std::size_t length) {
+  while (buffer_.size() < length) {
+    if (!fill()) return false;
+  }
+  request.body = buffer_.substr(0, length);
+  buffer_.erase(0, length);
+  return true;
+}
+
+std::optional<std::size_t> contentLength(const HttpRequest& request) {
+  if (!request.header("transfer-encoding").empty()) return std::nullopt;
+  const std::string text = request.header("content-length");
+  if (text.empty()) return 0;
+  // Twelve digits are far past any body we take, and cannot overflow.
+  if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 12)
+    return std::nullopt;
+  return static_cast<std::size_t>(std::stoull(text));
 }
 
 }  // namespace quillo::bridge

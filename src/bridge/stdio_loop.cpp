@@ -57,12 +57,23 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json request = parseJson(line);
-    if (request.is_discarded() || !request.is_object()) {
-      writeLine(Json{{"id", nullptr}, {"error", "请求不是有效的 JSON 对象"}});
+    auto parsed = parseJson(line);
+    if (!parsed || !parsed->is_object()) {
+      writeLine(
+          Json{{"id", nullptr}, {"error", parsed ? "请求不是有效的 JSON 对象" : parsed.error()}});
       continue;
     }
-    Json id = request.contains("id") ? request.at("id") : Json(nullptr);
+    Json& request = *parsed;
+    // As in JSON-RPC, an id is a number, a string or null; anything else is not echoed (a
+    // structured id would be copied and written with every answer).
+    Json id(nullptr);
+    if (auto given = request.find("id"); given != request.end()) {
+      if (!given->is_number() && !given->is_string() && !given->is_null()) {
+        writeLine(Json{{"id", nullptr}, {"error", "请求的 id 只能是数字、字符串或 null"}});
+        continue;
+      }
+      id = std::move(*given);
+    }
     if (!request.contains("cmd") || !request.at("cmd").is_string()) {
       writeLine(Json{{"id", id}, {"error", "请求缺少 cmd"}});
       continue;
@@ -70,9 +81,8 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
     Json args = request.contains("args") ? std::move(request.at("args")) : Json::object();
     dispatcher.call(
         request.at("cmd").get<std::string>(), std::move(args),
-        [id, &writeText](dispatch::Reply reply) {
+        [idText = dumpCompact(id), &writeText](dispatch::Reply reply) {
           // Large answers are serialised once and written in place, not copied into the line.
-          const std::string idText = dumpCompact(id);
           if (!reply) {
             writeText({"{\"id\":", idText, ",\"error\":", dumpCompact(Json(reply.error())), "}"});
           } else if (std::holds_alternative<dispatch::Bytes>(reply.value())) {

@@ -1,6 +1,7 @@
 #include "bridge/stdio_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -59,6 +60,79 @@ TEST(StdioLoop, BytesTravelAsBase64AndBadLinesGetAnAnswer) {
   EXPECT_EQ(answers["1"].at("ok"), (Json{{"$bytes", "aGk="}}));
   EXPECT_EQ(answers["null"].at("error"), "请求不是有效的 JSON 对象");
   EXPECT_EQ(answers["9"].at("error"), "请求缺少 cmd");
+}
+
+TEST(StdioLoop, DeepOrStructuredIdsGetOneAnswerWithANullId) {
+  const std::string deepArrays = std::string(50000, '[') + std::string(50000, ']');
+  std::string deepObjects;
+  for (int i = 0; i < 50000; ++i) deepObjects += "{\"k\":";
+  deepObjects += "1" + std::string(50000, '}');
+  const std::string depthError = "请求嵌套过深：数组和对象最多嵌套 256 层";
+  const std::string idError = "请求的 id 只能是数字、字符串或 null";
+  struct Case {
+    const char* why;
+    std::string request;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"an id of 50,000 nested arrays",
+       "{\"id\":" + deepArrays + ",\"cmd\":\"emit_open_settings\"}", depthError},
+      {"an id of 50,000 nested objects",
+       "{\"id\":" + deepObjects + ",\"cmd\":\"emit_open_settings\"}", depthError},
+      {"arguments 50,000 deep", "{\"id\":7,\"cmd\":\"inspect_paths\",\"args\":" + deepArrays + "}",
+       depthError},
+      {"an array id", "{\"id\":[1],\"cmd\":\"emit_open_settings\"}", idError},
+      {"an object id", "{\"id\":{\"a\":1},\"cmd\":\"emit_open_settings\"}", idError},
+      {"a boolean id", "{\"id\":true,\"cmd\":\"emit_open_settings\"}", idError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    // The loop keeps serving: the request after the refused one is answered too.
+    auto answers =
+        run(c.request + "\n{\"id\":\"next\",\"cmd\":\"inspect_paths\",\"args\":{\"paths\":[]}}\n");
+    ASSERT_EQ(answers.count("null"), 1u);
+    EXPECT_EQ(answers["null"].at("error"), c.error);
+    EXPECT_EQ(answers.count("event:quillo://open-settings"), 0u);  // nothing ran
+    EXPECT_EQ(answers["\"next\""].at("ok"), Json::array());
+  }
+  // Ids that are echoed: numbers, strings and null.
+  auto echoed =
+      run("{\"id\":-1.5,\"cmd\":\"nope\"}\n{\"id\":\"s\",\"cmd\":\"nope\"}\n{\"id\":null,\"cmd\":"
+          "\"nope\"}\n");
+  EXPECT_EQ(echoed["-1.5"].at("error"), "Command nope not found");
+  EXPECT_EQ(echoed["\"s\""].at("error"), "Command nope not found");
+  EXPECT_EQ(echoed["null"].at("error"), "Command nope not found");
+}
+
+TEST(StdioLoop, SpecialFilesAreRefusedWithoutHoldingTheLoopOrTheWorkers) {
+  char dir[] = "/tmp/quillo-stdio-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string pipe = std::string(dir) + "/pipe.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // More pipe reads than worker threads, then a worker command: with a pipe read blocking, the
+  // loop would never finish.
+  std::string input;
+  for (int i = 0; i < 4; ++i) {
+    input += "{\"id\":" + std::to_string(i) + R"(,"cmd":"read_version","args":{"path":")" + pipe +
+             "\"}}\n";
+  }
+  input += R"({"id":"inline","cmd":"read_local_file","args":{"path":")" + pipe + "\"}}\n";
+  input += R"({"id":"zero","cmd":"read_local_file","args":{"path":"/dev/zero"}})"
+           "\n";
+  input += R"({"id":"zero-version","cmd":"read_version","args":{"path":"/dev/zero"}})"
+           "\n";
+  input += R"({"id":"after","cmd":"preview_original","args":{"path":"/"}})"
+           "\n";
+  auto answers = run(input);
+  ::unlink(pipe.c_str());
+  ::rmdir(dir);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(answers[std::to_string(i)].at("error"), "无法读取文件：「pipe.txt」不是普通文件");
+  }
+  EXPECT_EQ(answers["\"inline\""].at("error"), "无法读取文件：「pipe.txt」不是普通文件");
+  EXPECT_EQ(answers["\"zero\""].at("error"), "无法读取文件：「zero」不是普通文件");
+  EXPECT_EQ(answers["\"zero-version\""].at("error"), "无法读取文件：「zero」不是普通文件");
+  EXPECT_EQ(answers["\"after\""].at("error"), "请选择文件");
 }
 
 TEST(StdioLoop, WindowCreationFailsButConsumesItsNumber) {

@@ -49,6 +49,43 @@ TEST_F(LocalFilesTest, ReadFailuresCarryTheSystemErrorText) {
   EXPECT_EQ(folder.error(), "无法读取文件：Is a directory (os error 21)");
 }
 
+TEST_F(LocalFilesTest, ReadsOnlyRegularFilesAndStopsAtTheBound) {
+  const auto pipe = (root_ / "pipe.txt").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, root_ / "link-to-pipe");
+  struct Case {
+    const char* reason;
+    std::string path;
+    std::uint64_t maxBytes;
+    std::string error;  // empty: read whole
+  } cases[] = {
+      // A pipe without a writer would block the read for ever.
+      {"named pipe", pipe, kMaxLocalFileBytes, "无法读取文件：「pipe.txt」不是普通文件"},
+      {"link to a pipe", (root_ / "link-to-pipe").string(), kMaxLocalFileBytes,
+       "无法读取文件：「link-to-pipe」不是普通文件"},
+      // Endless: would fill memory.
+      {"endless device", "/dev/zero", kMaxLocalFileBytes, "无法读取文件：「zero」不是普通文件"},
+      {"at the bound", write("four.txt", "1234"), 4, ""},
+      {"one byte over", write("five.txt", "12345"), 4,
+       "无法读取文件：「five.txt」大于读取上限 4 字节"},
+      {"over a bound in MB", write("big.txt", std::string((1 << 20) + 1, 'x')), 1 << 20,
+       "无法读取文件：「big.txt」大于读取上限 1 MB"},
+      // A system file that reports no size is still read only up to the bound.
+      {"sizeless system file", "/proc/self/maps", 16, "无法读取文件：「maps」大于读取上限 16 字节"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto bytes = readLocalFile(c.path, c.maxBytes);
+    if (c.error.empty()) {
+      ASSERT_TRUE(bytes.ok()) << bytes.error();
+      EXPECT_EQ(bytes->size(), c.maxBytes);
+    } else {
+      ASSERT_FALSE(bytes.ok());
+      EXPECT_EQ(bytes.error(), c.error);
+    }
+  }
+}
+
 TEST_F(LocalFilesTest, InspectFollowsLinksAndKeepsOrder) {
   const auto file = write("a.txt", "x");
   fs::create_directory(root_ / "dir");

@@ -16,6 +16,24 @@ namespace {
 // is a third larger); beyond it the data cannot be handed over.
 constexpr std::size_t kMaxDataUrlSourceBytes = 384u << 20;
 
+// How much of a file read by path each family takes, judged by the name before reading. The
+// bytes are held whole, by the core and by the window, and the content travels to the web view
+// once more as JSON, so each bound sits well above real documents of the family and below what
+// would exhaust memory:
+// - text: lines of text answered as JSON strings; 128 MiB is millions of lines, more than a
+//   line comparison can show usefully;
+// - Word and workbooks: packages whose parts are bounded again when unpacked; 256 MiB holds
+//   documents full of pictures;
+// - pictures: the largest source a data URL can carry;
+// - PDF and decks: scanned pages and embedded media are large; 512 MiB, the general bound.
+std::uint64_t readLimitFor(std::string_view family) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  if (family == kFamilyText) return 128 * kMiB;
+  if (family == kFamilyWord || family == kFamilyTable) return 256 * kMiB;
+  if (family == kFamilyImage) return kMaxDataUrlSourceBytes;
+  return files::kMaxLocalFileBytes;
+}
+
 std::string base36(std::uint64_t value) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string out;
@@ -224,7 +242,7 @@ std::string pathSource(std::string_view path) {
 }
 
 std::string wrapReadError(std::string_view name, const std::string& message) {
-  if (message.find(name) != std::string::npos) return message;
+  if (message.find("「" + std::string(name) + "」") != std::string::npos) return message;
   return "无法读取「" + std::string(name) + "」：" + message;
 }
 
@@ -246,8 +264,8 @@ Result<ReadVersion> readVersionPath(const std::string& path) {
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   if (name.empty()) name = "未命名文件";
   if (auto refusal = checkFileName(name)) return fail(*refusal);
-  auto bytes = files::readLocalFile(path);
-  if (!bytes) return fail("无法读取「" + name + "」：" + bytes.error());
+  auto bytes = files::readLocalFile(path, readLimitFor(classifyFile(name, "").family));
+  if (!bytes) return fail(wrapReadError(name, bytes.error()));
   auto version = readVersionFile(
       FileObject{name, "", std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
   if (!version) return version;

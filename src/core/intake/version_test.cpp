@@ -1,6 +1,7 @@
 #include "core/intake/version.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -236,10 +237,28 @@ TEST(Version, ReadsByPath) {
   EXPECT_EQ(version->record["path"], (root / "docs" / "notes.md").string());
   EXPECT_EQ(version->record["lines"], Json::array({"# a", "b"}));
 
+  // Over the bound of the family the name gives: sparse, so nothing is written or read.
+  const auto sparse = [&](const std::string& name, std::uint64_t size) {
+    const auto path = root / name;
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, size);
+    return path.string();
+  };
+  constexpr std::uint64_t kMiB = 1 << 20;
+  const auto pipe = root / "pipe.md";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const struct {
     std::string path;
     std::string error;
   } refusals[] = {
+      {sparse("big.txt", 128 * kMiB + 1), "无法读取文件：「big.txt」大于读取上限 128 MB"},
+      {sparse("big.docx", 256 * kMiB + 1), "无法读取文件：「big.docx」大于读取上限 256 MB"},
+      {sparse("big.png", 384 * kMiB + 1), "无法读取文件：「big.png」大于读取上限 384 MB"},
+      {sparse("big.pdf", 512 * kMiB + 1), "无法读取文件：「big.pdf」大于读取上限 512 MB"},
+      {pipe.string(), "无法读取文件：「pipe.md」不是普通文件"},
+      // A name that the system's text happens to contain is still named.
+      {(root / "such").string(),
+       "无法读取「such」：无法读取文件：No such file or directory (os error 2)"},
       {(root / "missing.txt").string(),
        "无法读取「missing.txt」：无法读取文件：No such file or directory (os error 2)"},
       {(root / "old.doc").string(),

@@ -23,6 +23,7 @@ class Builder final : public nlohmann::json_sax<Json> {
   bool binary(binary_t& value) override { return add(Json(std::move(value))); }
 
   bool start_object(std::size_t) override {
+    if (!enter()) return false;
     frames_.push_back(Frame{true, Json(), {}, {}});
     return true;
   }
@@ -36,6 +37,7 @@ class Builder final : public nlohmann::json_sax<Json> {
     return add(buildObject(std::move(frame.members)));
   }
   bool start_array(std::size_t) override {
+    if (!enter()) return false;
     frames_.push_back(Frame{false, Json::array(), {}, {}});
     return true;
   }
@@ -49,6 +51,7 @@ class Builder final : public nlohmann::json_sax<Json> {
   }
 
   Json take() { return std::move(root_); }
+  bool tooDeep() const { return tooDeep_; }
 
  private:
   using Members = std::vector<std::pair<std::string, Json>>;
@@ -58,6 +61,13 @@ class Builder final : public nlohmann::json_sax<Json> {
     Members members;
     std::string key;
   };
+
+  // Stops the parse before a level beyond the bound is opened.
+  bool enter() {
+    if (frames_.size() < kMaxJsonDepth) return true;
+    tooDeep_ = true;
+    return false;
+  }
 
   bool add(Json value) {
     if (frames_.empty()) {
@@ -89,13 +99,19 @@ class Builder final : public nlohmann::json_sax<Json> {
 
   std::vector<Frame> frames_;
   Json root_;
+  bool tooDeep_ = false;
 };
 
 }  // namespace
 
-Json parseJson(std::string_view text) {
+Result<Json> parseJson(std::string_view text) {
   Builder builder;
-  if (!Json::sax_parse(text, &builder)) return Json(Json::value_t::discarded);
+  if (!Json::sax_parse(text, &builder)) {
+    if (builder.tooDeep()) {
+      return fail("请求嵌套过深：数组和对象最多嵌套 " + std::to_string(kMaxJsonDepth) + " 层");
+    }
+    return fail("请求不是有效的 JSON 对象");
+  }
   return builder.take();
 }
 

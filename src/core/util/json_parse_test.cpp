@@ -19,15 +19,57 @@ TEST(ParseJson, GivesTheLibraryParsersValueInTheSameOrder) {
   };
   for (const char* text : texts) {
     const Json expected = Json::parse(text);
-    const Json parsed = parseJson(text);
-    EXPECT_EQ(dumpCompact(parsed), dumpCompact(expected)) << text;
+    const auto parsed = parseJson(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    EXPECT_EQ(dumpCompact(*parsed), dumpCompact(expected)) << text;
   }
 }
 
 TEST(ParseJson, RefusesWhatIsNotJson) {
   const char* const texts[] = {"",    "{",        "{\"a\":}", "[1,]", "{\"a\":1} trailing",
                                "nul", "\"\xff\"", "{'a':1}"};
-  for (const char* text : texts) EXPECT_TRUE(parseJson(text).is_discarded()) << text;
+  for (const char* text : texts) {
+    const auto parsed = parseJson(text);
+    ASSERT_FALSE(parsed.ok()) << text;
+    EXPECT_EQ(parsed.error(), "请求不是有效的 JSON 对象") << text;
+  }
+}
+
+TEST(ParseJson, BoundsNestingInEveryPart) {
+  const auto nested = [](std::size_t depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const std::string deepest = nested(kMaxJsonDepth, "[", "]");
+  const std::string tooDeep = nested(kMaxJsonDepth + 1, "[", "]");
+  const std::string message = "请求嵌套过深：数组和对象最多嵌套 256 层";
+  struct Case {
+    const char* why;
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"arrays at the bound", deepest, true},
+      {"objects at the bound", nested(kMaxJsonDepth, R"({"k":)", "}"), true},
+      {"one array more", tooDeep, false},
+      {"a deep id beside the command", R"({"id":)" + nested(50000, "[", "]") + R"(,"cmd":"x"})",
+       false},
+      {"deep arguments", R"({"cmd":"x","args":{"a":)" + nested(50000, R"({"k":)", "}") + "}}",
+       false},
+      // Refused for depth before the parser ever reaches the missing brackets.
+      {"deep and unfinished", nested(50000, "[", "]").substr(0, 50000), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto parsed = parseJson(c.text);
+    EXPECT_EQ(parsed.ok(), c.accepted);
+    if (!c.accepted && !parsed.ok()) {
+      EXPECT_EQ(parsed.error(), message);
+    }
+  }
 }
 
 TEST(ParseJson, BuildsLargeKeyedMapsWholeAndInOrder) {
@@ -37,7 +79,9 @@ TEST(ParseJson, BuildsLargeKeyedMapsWholeAndInOrder) {
   for (int i = 0; i < count; ++i)
     text += (i ? ",\"" : "\"") + std::to_string(i) + "\":" + std::to_string(i % 7);
   text += ",\"5\":99}";
-  const Json parsed = parseJson(text);
+  const auto result = parseJson(text);
+  ASSERT_TRUE(result.ok());
+  const Json& parsed = *result;
   ASSERT_TRUE(parsed.is_object());
   ASSERT_EQ(parsed.size(), static_cast<std::size_t>(count));
   EXPECT_EQ(parsed.begin().key(), "0");

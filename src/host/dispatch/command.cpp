@@ -1,7 +1,10 @@
 #include "host/dispatch/command.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "core/util/base64.h"
@@ -172,12 +175,22 @@ Dispatcher::Dispatcher(CommandTable table, Executor& executor)
 
 namespace {
 
-// A command that throws is a bug in that command, but the caller still gets its one answer.
+// A command that throws is a bug in that command, or memory ran out; the caller still gets its
+// one answer, in words: an exception's own text names library internals ("std::bad_alloc"),
+// so it goes to the log only.
 Reply runGuarded(const Command& command, const Json& args) {
   try {
     return command.run(args);
+  } catch (const std::bad_alloc&) {
+    return fail("命令执行失败：内存不足");
+  } catch (const std::length_error&) {
+    return fail("命令执行失败：内存不足");  // a size past what any container can hold
   } catch (const std::exception& e) {
-    return fail(std::string("命令执行失败：") + e.what());
+    std::fprintf(stderr, "quillo: %s: %s\n", command.name.c_str(), e.what());
+    return fail("命令执行失败：内部错误");
+  } catch (...) {
+    std::fprintf(stderr, "quillo: %s: unknown exception\n", command.name.c_str());
+    return fail("命令执行失败：内部错误");
   }
 }
 

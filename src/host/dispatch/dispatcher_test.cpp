@@ -127,6 +127,38 @@ TEST(Dispatcher, MissingKeyRunsNothing) {
   EXPECT_EQ(built, 0);
 }
 
+TEST(Dispatcher, ThrowingCommandsAnswerInWordsWithoutTypeNames) {
+  CommandTable table;
+  const struct {
+    const char* name;
+    std::function<void()> raise;
+    const char* error;
+  } cases[] = {
+      {"out_of_memory", [] { throw std::bad_alloc(); }, "命令执行失败：内存不足"},
+      {"huge_size", [] { std::vector<int>().reserve(std::vector<int>().max_size() + 1); },
+       "命令执行失败：内存不足"},
+      {"library_error", [] { (void)Json(1).get<std::string>(); }, "命令执行失败：内部错误"},
+      {"not_an_exception", [] { throw 42; }, "命令执行失败：内部错误"},
+  };
+  for (const auto& c : cases) {
+    table.add({c.name, {}, Runs::Worker, [raise = c.raise](const Json&) -> Reply {
+                 raise();
+                 return Value{Json(nullptr)};
+               }});
+  }
+  ImmediateExecutor executor;
+  Dispatcher dispatcher(std::move(table), executor);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int answers = 0;
+    dispatcher.call(c.name, Json::object(), [&](Reply reply) {
+      ++answers;
+      EXPECT_EQ(errorOf(reply), c.error);
+    });
+    EXPECT_EQ(answers, 1);
+  }
+}
+
 TEST(Dispatcher, ReadLocalFileAnswersBytes) {
   Harness h;
   char pattern[] = "/tmp/quillo-dispatch-XXXXXX";

@@ -238,11 +238,12 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const std::string body = readBody(request);
-  Json args = body.empty() ? Json::object() : parseJson(body);
-  if (args.is_discarded()) {
-    pending->error(400, "请求不是有效的 JSON 对象");
+  auto parsed = body.empty() ? Result<Json>(Json::object()) : parseJson(body);
+  if (!parsed) {
+    pending->error(400, parsed.error());
     return;
   }
+  Json args = std::move(*parsed);
   const std::string invokePrefix = "/invoke/";
   const std::string hostPrefix = "/host/";
   if (path.rfind(invokePrefix, 0) == 0) {
