@@ -80,6 +80,18 @@ const paragraphTop = (page, side, text) =>
     { sel: pane(side), text },
   );
 
+// A point on the drawn page of a pane that no mark covers, in window coordinates.
+const pointInFrame = (page, sel) =>
+  page.evaluate((sel) => {
+    const frame = document.querySelector(`${sel} iframe`);
+    const paneBox = document.querySelector(sel).getBoundingClientRect();
+    const box = frame.getBoundingClientRect();
+    for (let y = Math.max(box.top, paneBox.top) + 20; y < Math.min(box.bottom, paneBox.bottom); y += 10)
+      for (let x = box.left + 20; x < box.right - 20; x += 20)
+        if (document.elementFromPoint(x, y) === frame) return { x, y };
+    return null;
+  }, sel);
+
 const stepperShows = (page, text) =>
   page.waitForFunction((t) => document.querySelector('.quillo-stepper-text')?.textContent === t, text, {
     timeout: 5000,
@@ -247,9 +259,102 @@ try {
     ]);
     await page.emulateMedia({ colorScheme: 'light' });
 
+    // After a click on the drawn page the focus is in the frame, and the window's shortcuts
+    // still work: Alt+↑ steps back, Ctrl+N starts a new comparison.
+    const spot = await pointInFrame(page, pane('before'));
+    await page.mouse.click(spot.x, spot.y);
+    assert.equal(await page.evaluate(() => document.activeElement?.tagName), 'IFRAME');
+    await page.keyboard.press('Alt+ArrowUp');
+    await stepperShows(page, '4 / 5');
+    await page.keyboard.press('Alt+ArrowDown');
+    await stepperShows(page, '5 / 5');
+
     // The original-file buttons name their side and file.
     const openLeft = page.getByRole('button', { name: '快速查看原件 · 左侧 edits_a.docx' });
     assert.equal(await openLeft.getAttribute('title'), `快速查看原件 · ${fixture('edits_a.docx')}`);
+
+    // The page fits its pane at the usual window widths: the first page is the frame's width
+    // less 4 px, and neither the frame nor the page reaches past the pane.
+    for (const width of [1000, 1320, 1800]) {
+      await page.setViewportSize({ width, height: 800 });
+      await page.waitForTimeout(400);
+      for (const side of ['before', 'after']) {
+        const fit = await page.evaluate((sel) => {
+          const paneEl = document.querySelector(sel);
+          const frame = paneEl.querySelector('iframe');
+          const pageBox = frame.contentDocument.querySelector('section.docx').getBoundingClientRect();
+          const frameBox = frame.getBoundingClientRect();
+          const paneBox = paneEl.getBoundingClientRect();
+          // The page's edges against the pane's visible width, in window pixels.
+          return {
+            room: Math.round(frame.clientWidth - pageBox.width),
+            left: Math.round(frameBox.left + pageBox.left - (paneBox.left + paneEl.clientLeft)),
+            right: Math.round(
+              paneBox.left + paneEl.clientLeft + paneEl.clientWidth - (frameBox.left + pageBox.right),
+            ),
+            paneOverflow: paneEl.scrollWidth - paneEl.clientWidth,
+          };
+        }, pane(side));
+        assert.deepEqual(fit, { room: 4, left: 2, right: 2, paneOverflow: 0 }, `${side} at ${width}`);
+      }
+    }
+    await page.setViewportSize({ width: 1320, height: 800 });
+
+    const focus = await pointInFrame(page, pane('after'));
+    await page.mouse.click(focus.x, focus.y);
+    await page.keyboard.press('Control+n');
+    await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 5000 });
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+
+  // Content controls around a block, a run, a table row and a table cell are drawn, and so is
+  // the changed word inside the cell control; symbol-font bullets and a w:sym character are
+  // drawn as the characters they stand for.
+  {
+    const { page, errors } = await openWith([fixture('controls_a.docx'), fixture('controls_b.docx')]);
+    await drawn(page, 'controls_a.docx', 'controls_b.docx');
+    await stepperShows(page, '1 / 1');
+    for (const side of ['before', 'after']) {
+      const text = await page.evaluate(
+        (sel) => document.querySelector(`${sel} iframe`).contentDocument.querySelector('article').textContent,
+        pane(side),
+      );
+      for (const expected of [
+        'Block control paragraph.',
+        'Nested control paragraph.',
+        'Before the control inside the run control and after it.',
+        'Row control first cell',
+        'Row control second cell',
+        side === 'before' ? 'Cell control text' : 'Cell control words',
+        'Plain cell beside it',
+        'Checked: \u2713',
+      ])
+        assert.ok(text.includes(expected), `${side}: "${expected}" not drawn in ${JSON.stringify(text)}`);
+      assert.ok(!/[\uf000-\uf0ff]/.test(text), `${side}: a symbol-font character is left`);
+    }
+    assert.deepEqual(await inlineMarks(page, 'before', 'Cell control'), { marks: ['text'], before: 'Cell control ' });
+    assert.deepEqual(await inlineMarks(page, 'after', 'Cell control'), { marks: ['words'], before: 'Cell control ' });
+    assert.deepEqual(await markLabels(page, 'after'), ['修订第 7 行改动']);
+    const bullets = await page.evaluate((sel) => {
+      const doc = document.querySelector(`${sel} iframe`).contentDocument;
+      return Array.from(doc.querySelectorAll('article p'))
+        .filter((p) => p.textContent.startsWith('Bullet level'))
+        .map((p) => {
+          const before = doc.defaultView.getComputedStyle(p, '::before');
+          // The content is the bullet and the tab after it (written as the escape \9).
+          const bullet = before.content.replace(/^"|"$/g, '').replace(/\\9\s*$/, '');
+          return [bullet, /symbol|wingdings/i.test(before.fontFamily)];
+        });
+    }, pane('before'));
+    assert.deepEqual(bullets, [
+      ['\u2022', false],
+      ['\u25aa', false],
+      ['\u27a2', false],
+      ['\u2756', false],
+      ['\u2713', false],
+    ]);
+    await shoot(page, 'controls');
     assert.deepEqual(errors, []);
     await page.close();
   }

@@ -7,6 +7,7 @@
 #include "core/intake/families.h"
 #include "core/intake/thumbnail.h"
 #include "core/intake/version.h"
+#include "core/intake/word_layout.h"
 #include "core/util/json_write.h"
 #include "host/dispatch/commands.h"
 
@@ -226,6 +227,18 @@ void addIntakeCommands(CommandTable& table) {
          Bytes out{*file->bytes};
          if (!file->platformType.empty()) out.contentType = file->platformType;
          return Value{std::move(out)};
+       }});
+
+  // A Word version's file as the page-layout renderer is given it (content controls unwrapped,
+  // word_layout.h). A package that cannot be prepared goes as it is: the renderer then shows
+  // its own failure.
+  table.add(
+      {"word_layout_file", {{"id", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
+         const std::string id = str(args, "id");
+         auto file = documentCache().get(id);
+         if (!file) return fail("版本「" + id + "」的文件已释放");
+         auto layout = intake::wordLayoutPackage(*file->bytes);
+         return Value{Bytes{layout ? std::move(layout).value() : *file->bytes}};
        }});
 
   // The preview picture an office package carries, for version cards; null when there is none.

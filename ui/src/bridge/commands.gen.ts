@@ -39,6 +39,7 @@ export const COMMAND_NAMES = [
   'split_inline_tokens',
   'token_similarity',
   'version_thumbnail',
+  'word_layout_file',
 ] as const;
 
 export type CommandName = (typeof COMMAND_NAMES)[number];

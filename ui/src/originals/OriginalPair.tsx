@@ -15,12 +15,14 @@ export const NO_PAGE = '此版本无对应页';
 
 type Bytes = { state: 'loading' } | { state: 'none' } | { state: 'ready'; bytes: Uint8Array };
 
-// A version's file from the core's document cache; a version whose file is not kept has none.
+// A version's file from the core's document cache, prepared for the page-layout renderer (its
+// content controls unwrapped, so their text is drawn); a version whose file is not kept has
+// none.
 function useVersionBytes(id: string): Bytes {
   const [bytes, setBytes] = useState<{ id: string; value: Bytes }>({ id, value: { state: 'loading' } });
   useEffect(() => {
     let current = true;
-    invoke<Uint8Array>('read_version_file', { id }).then(
+    invoke<Uint8Array>('word_layout_file', { id }).then(
       (value) => current && setBytes({ id, value: { state: 'ready', bytes: value } }),
       () => current && setBytes({ id, value: { state: 'none' } }),
     );

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Version } from '../intake/types';
 import type { Segment } from '../workspace/engineTypes';
 import { drawnParagraphs, partText, type DrawnParagraph } from './drawnParagraphs';
-import { applyInlineColours, FRAME_SANDBOX, frameSource, onThemeChange } from './frameDocument';
+import { applyInlineColours, forwardKeys, FRAME_SANDBOX, frameSource, onThemeChange } from './frameDocument';
 import { changedRanges } from './inlineAlign';
 import { unwrapAll, wrapRanges } from './inlineMarks';
 import { fitDrawing, lineBox, type MarkBox } from './measure';
@@ -108,6 +108,9 @@ export function WordLayoutView({
     });
     return () => drawnCallback.current?.(null);
   }, [drawing]);
+
+  // The window's shortcuts keep working while the focus is in the frame.
+  useEffect(() => (frameDoc ? forwardKeys(frameDoc) : undefined), [frameDoc]);
 
   // Theme colours of the inline marks, now and on every theme change.
   useEffect(() => {

@@ -18,8 +18,10 @@ function frameStyle(side: Side): string {
     'html, body { margin: 0; overflow: hidden; }',
     '[data-quillo-inline] { background: var(--quillo-inline-bg); color: var(--quillo-inline-ink);',
     `  text-decoration-line: ${line}; text-decoration-thickness: 1.5px; }`,
-    // The drawing is scaled as one block; pages keep their own size and shadow.
-    '.docx-wrapper { background: transparent; padding: 12px 0 0; align-items: flex-start;',
+    // The drawing is scaled as one block; pages keep their own size and shadow. The selector
+    // outweighs the renderer's own wrapper rule, whose side padding would push the fitted page
+    // past the frame's right edge.
+    'body > .docx-wrapper { background: transparent; padding: 12px 0 0; align-items: flex-start;',
     '  width: max-content; transform-origin: 0 0; }',
   ].join('\n');
 }
@@ -48,4 +50,28 @@ export function onThemeChange(callback: () => void): () => void {
   const observer = new MutationObserver(callback);
   observer.observe(document.documentElement, { attributes: true, attributeFilter: ['data-theme'] });
   return () => observer.disconnect();
+}
+
+// The frame runs no script of its own, so keys pressed while the focus is in it (after a click
+// on the drawn page) would never reach the window's shortcuts. They are handed on to the window
+// as the same key; when a shortcut takes one, the frame does nothing more with it.
+export function forwardKeys(frameDoc: Document): () => void {
+  const onKey = (event: KeyboardEvent) => {
+    const copy = new KeyboardEvent('keydown', {
+      key: event.key,
+      code: event.code,
+      altKey: event.altKey,
+      ctrlKey: event.ctrlKey,
+      metaKey: event.metaKey,
+      shiftKey: event.shiftKey,
+      repeat: event.repeat,
+      isComposing: event.isComposing,
+      bubbles: true,
+      cancelable: true,
+    });
+    window.dispatchEvent(copy);
+    if (copy.defaultPrevented) event.preventDefault();
+  };
+  frameDoc.addEventListener('keydown', onKey);
+  return () => frameDoc.removeEventListener('keydown', onKey);
 }

@@ -1,10 +1,11 @@
 // Draws a .docx into a frame's document with page layout: pages of the document's own size and
 // margins, Word's last-rendered page breaks honoured, no comments and no embedded
-// alternative-format chunks, pictures as inline data. Nodes are created in the frame's own
-// document, so nothing the drawing loads is ever loaded under this window's rules. Links are
-// made inert afterwards.
+// alternative-format chunks, pictures as inline data, symbol-font bullets and characters as the
+// Unicode characters they stand for. Nodes are created in the frame's own document, so nothing
+// the drawing loads is ever loaded under this window's rules. Links are made inert afterwards.
 import { parseAsync, renderDocument, type HElement } from 'docx-preview';
 import { PARAGRAPH_CLASS } from './drawnParagraphs';
+import { replaceSymbolCharacters, type SymbolModel } from './symbolFonts';
 
 const OPTIONS = {
   className: 'docx',
@@ -65,6 +66,7 @@ function numberParagraphs(body: ParsedElement | undefined): void {
 export async function renderDocx(bytes: Uint8Array, doc: Document): Promise<void> {
   const parsed = await parseAsync(bytes, OPTIONS);
   numberParagraphs(parsed.documentPart?.body);
+  replaceSymbolCharacters(parsed as unknown as SymbolModel);
   const nodes = await renderDocument(parsed, { ...OPTIONS, h: factory(doc) });
   for (const node of nodes) {
     if (node.nodeName === 'STYLE') doc.head.appendChild(node);
