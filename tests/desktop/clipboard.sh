@@ -20,7 +20,7 @@ wait_home_drawn "$artifacts/desktop-clipboard-home.png"
 
 paste_clip -i <(printf '%s' $'粘贴的第一行\n共同的一行\n')
 paste_clip -i <(printf '%s' $'粘贴的第一行（改）\n共同的一行\n')
-wait_area "$artifacts/desktop-clipboard-compare.png" 760x120+60+300 'min > 0.8' ||
+wait_area "$artifacts/desktop-clipboard-compare.png" 760x120+60+254 'min > 0.8' ||
   fail "two pasted texts did not start a comparison"
 
 copy_summary_is "$(printf '审阅报告 · 粘贴文本 A.txt ⇄ 粘贴文本 B.txt\n认可（0）\n（无）\n存疑（0）\n（无）')"

@@ -22,6 +22,6 @@ wait_home_drawn "$artifacts/desktop-home-before.png"
 drop_files "$work" "$work/left.txt" "$work/right.txt"
 
 # Both files are read and the comparison starts: the slot area is empty page.
-wait_area "$artifacts/desktop-home-after.png" 760x120+60+300 'min > 0.8' ||
+wait_area "$artifacts/desktop-home-after.png" 760x120+60+254 'min > 0.8' ||
   fail "the drop did not start a comparison"
 echo "desktop home drop: ok"

@@ -50,7 +50,7 @@ wait_area() {
 
 # The home screen is drawn once its slots show dark text on the light page.
 wait_home_drawn() {
-  wait_area "$1" 760x120+60+300 'min < 0.3' || fail "the home screen's slots were not drawn"
+  wait_area "$1" 760x120+60+254 'min < 0.3' || fail "the home screen's slots were not drawn"
 }
 
 # drop_files <work dir> <file...>: builds the drag source, drags the files from it and drops
@@ -75,7 +75,7 @@ drop_files() {
   # Press on the source, move in small steps so the drag starts, and release over slot B.
   xdotool mousemove --sync 1480 140 mousedown 1
   for x in 1470 1440 1380 1200 1000 800 720 700; do
-    xdotool mousemove --sync "$x" 330
+    xdotool mousemove --sync "$x" 284
     sleep 0.1
   done
   sleep 0.5
@@ -91,7 +91,7 @@ paste_clip() {
   xclip -quiet -selection clipboard "$@" >/dev/null 2>&1 &
   clip_pid=$!
   sleep 0.5
-  xdotool mousemove --window "$window" 286 485 click 1
+  xdotool mousemove --window "$window" 286 439 click 1
   sleep 1.5
 }
 

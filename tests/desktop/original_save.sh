@@ -23,10 +23,10 @@ start_app "$app" "$work"
 wait_home_drawn "$artifacts/desktop-original-home.png"
 paste_clip -t "$docx" -i "$fixtures/edits_a.docx"
 paste_clip -t "$docx" -i "$fixtures/edits_b.docx"
-wait_area "$artifacts/desktop-original-compare.png" 200x24+630+63 'min < 0.5' ||
+wait_area "$artifacts/desktop-original-compare.png" 200x24+630+17 'min < 0.5' ||
   fail "the pasted documents did not open the comparison"
 
-xdotool mousemove --window "$window" 195 118 click 1
+xdotool mousemove --window "$window" 195 72 click 1
 dialog=$(wait_dialog 保存原件 "$artifacts/desktop-original-dialog.png") || exit 1
 xdotool windowfocus --sync "$dialog" key Return
 saved="$work/out/粘贴文件.docx"

@@ -25,7 +25,7 @@ cd "$work/out" || fail "no output directory"
 start_app "$app" "$work"
 wait_home_drawn "$artifacts/desktop-report-home.png"
 drop_files "$work" "$work/left.txt" "$work/right.txt"
-wait_area "$artifacts/desktop-report-compare.png" 760x120+60+300 'min > 0.8' ||
+wait_area "$artifacts/desktop-report-compare.png" 760x120+60+254 'min > 0.8' ||
   fail "the drop did not start a comparison"
 kill $source_pid 2>/dev/null
 

@@ -20,7 +20,7 @@ loaded=""
 for _ in $(seq 1 40); do
   sleep 0.5
   import -window "$window" "$artifacts/desktop-main.png" 2>/dev/null || continue
-  stats=$(convert "$artifacts/desktop-main.png" -crop 700x260+40+90 -colorspace Gray -format '%[fx:minima] %[fx:mean]' info: 2>/dev/null)
+  stats=$(convert "$artifacts/desktop-main.png" -crop 700x260+40+44 -colorspace Gray -format '%[fx:minima] %[fx:mean]' info: 2>/dev/null)
   if awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] < 0.3 && v[2] > 0.6) }'; then loaded=yes; break; fi
 done
 [ -n "$loaded" ] || fail "the main window does not show the loaded UI (gray min/mean: $stats)"

@@ -22,8 +22,8 @@ wait_home_drawn "$artifacts/desktop-word-home.png"
 drop_files "$work" "$fixtures/edits_a.docx" "$fixtures/edits_b.docx"
 # The compare screen is up once the toolbar's view switch ("原件对照 …") is drawn; then the left
 # pane, below the versions header, must show a white page with lines of dark text.
-wait_area "$artifacts/desktop-word-compare.png" 200x24+630+63 'min < 0.5' ||
+wait_area "$artifacts/desktop-word-compare.png" 200x24+630+17 'min < 0.5' ||
   fail "the dropped documents did not open the comparison"
-wait_area "$artifacts/desktop-word-original.png" 360x240+90+300 'min < 0.35 && mean > 0.8' ||
+wait_area "$artifacts/desktop-word-original.png" 360x240+90+254 'min < 0.35 && mean > 0.8' ||
   fail "the left original was not drawn"
 echo "desktop word original: ok"

@@ -60,10 +60,9 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKit
   gtk_window_set_title(self->window_, identity::kWindowTitle);
   gtk_widget_set_name(GTK_WIDGET(self->window_), label.c_str());
 
-  // Window buttons only: the title text is not shown, as with an overlay title bar.
-  GtkWidget* header = gtk_header_bar_new();
-  gtk_header_bar_set_title_widget(GTK_HEADER_BAR(header), gtk_label_new(nullptr));
-  gtk_window_set_titlebar(self->window_, header);
+  // No header bar of our own: the system's title bar (or GTK's default one, where the window
+  // draws its own decorations) shows the title and the window buttons, and the page's toolbar
+  // starts at the window's left edge below it, so the window has one bar and no gap.
 
   self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                              "network-session", session, nullptr));
@@ -77,12 +76,7 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKit
                               identity::kWindowMinHeight);
   gtk_window_set_child(self->window_, GTK_WIDGET(self->view_));
 
-  // Sizes are of the page area; the header bar comes on top.
-  int headerHeight = 0;
-  gtk_widget_measure(header, GTK_ORIENTATION_VERTICAL, -1, nullptr, &headerHeight, nullptr,
-                     nullptr);
-  gtk_window_set_default_size(self->window_, identity::kWindowWidth,
-                              identity::kWindowHeight + headerHeight);
+  gtk_window_set_default_size(self->window_, identity::kWindowWidth, identity::kWindowHeight);
 
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   self->destroyHandler_ =
@@ -117,7 +111,8 @@ void AppWindow::emit(const std::string& name, const Json& payload) {
 Json AppWindow::pagePosition(double windowX, double windowY) const {
   double x = windowX;
   double y = windowY;
-  // Drop positions arrive relative to the window, header bar included; the page starts below it.
+  // Drop positions arrive relative to the window, whose own decorations (if any) come before the
+  // page.
   gtk_widget_translate_coordinates(GTK_WIDGET(window_), GTK_WIDGET(view_), windowX, windowY, &x,
                                    &y);
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view_));

@@ -1,9 +1,9 @@
 // File: app_window.h
 //
-// One application window: a GTK window whose header bar shows the window buttons only (no
-// title text), holding one web view that loads the embedded entry page. Files dropped on the
+// One application window: a GTK window with the system's title bar ("Quillo · 织痕" and the
+// window buttons) above one web view that loads the embedded entry page. Files dropped on the
 // window reach the page as absolute paths with the position in physical pixels and the scale
-// factor; the page can ask to be moved by its toolbar.
+// factor; the page can ask to be moved by its toolbar (used where the title bar overlays it).
 #pragma once
 
 #include <gtk/gtk.h>

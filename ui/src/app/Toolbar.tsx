@@ -2,13 +2,21 @@ import { runsInDesktopApp, startWindowDrag } from '../bridge';
 import { AppIcon, BackIcon, GearIcon, SidebarIcon } from '../components/icons';
 import { Tip } from '../components/Tip';
 import type { Screen } from '../intake/controller';
-import { keyLabel } from './platform';
+import { isMac, keyLabel, PLATFORM, type Platform } from './platform';
 import type { Comparison } from '../workspace/comparison';
 
 // Below this width the name gives way to the back button and badge.
 const NARROW_TOOLBAR = 1050;
 // Room for the window controls on the left, as in the desktop host's overlay title bar.
 const WINDOW_CONTROLS_INSET = 78;
+const TOOLBAR_PADDING = 16;
+
+// On macOS the desktop app's window buttons float over the toolbar's left end (an overlay title
+// bar) and the toolbar is the window's drag area. Elsewhere the system's own title bar carries
+// the buttons and moves the window, and the toolbar starts at the left edge below it.
+export function overlayTitleBar(desktopApp: boolean, platform: Platform = PLATFORM): boolean {
+  return desktopApp && isMac(platform);
+}
 
 interface Props {
   screen: Screen;
@@ -38,12 +46,13 @@ export function Toolbar({
         : '';
   const backLabel = screen === 'compare' && fromFolder ? '返回文件夹' : '返回';
   const backTip = screen === 'compare' && fromFolder ? '返回文件夹列表' : '返回文件选择';
+  const overlay = overlayTitleBar(runsInDesktopApp());
   return (
     <header
       className="quillo-toolbar"
-      style={{ paddingLeft: runsInDesktopApp() ? WINDOW_CONTROLS_INSET : 16 }}
+      style={{ paddingLeft: overlay ? WINDOW_CONTROLS_INSET : TOOLBAR_PADDING }}
       onMouseDown={(event) => {
-        if (event.button !== 0) return;
+        if (!overlay || event.button !== 0) return;
         if ((event.target as HTMLElement).closest('button')) return;
         startWindowDrag(event);
       }}
