@@ -161,6 +161,17 @@ TEST_F(HttpServerTest, RefusesFromTheHeadWithoutReadingTheBody) {
   EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "[]");
 }
 
+TEST_F(HttpServerTest, ServesTheAppIconWhereBrowsersLookForIt) {
+  const int fd = connectToServer();
+  // The page's own requests carry the token as its cookie.
+  sendText(fd, head("GET /favicon.ico HTTP/1.1",
+                    "Cookie: quillo_token=" + server_->token() + "\r\nConnection: close\r\n"));
+  const std::string answer = readUntilClosed(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("Content-Type: image/svg+xml\r\n"), std::string::npos);
+  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4).rfind("<svg", 0), 0u);
+}
+
 TEST_F(HttpServerTest, IdleConnectionsAreCappedAndTheServerKeepsServing) {
   const std::size_t before = threadCount();
   // Five times the cap: connections that send nothing, and some that stop inside a head.

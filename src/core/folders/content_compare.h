@@ -7,7 +7,8 @@
 //
 // The sizes were taken earlier, so the files may have changed since: whatever bytes are read
 // decide, and a right file that ends early or has bytes left over is "not the same". Failures
-// to open or read carry "无法完整读取文件夹：" + the system error text.
+// to open or read carry "无法完整读取文件夹：「{path}」" + the system error text, naming the file
+// that failed.
 #pragma once
 
 #include <cstddef>
@@ -40,12 +41,16 @@ class ContentComparer {
   // are closed in every case.
   Result<bool> sameFile(const FolderRoot& left, const FolderRoot& right, const std::string& path);
 
-  // Compares two open descriptors from their current offsets to the end of the left one.
-  Result<bool> sameContent(int leftFd, int rightFd);
+  // Compares two open descriptors from their current offsets to the end of the left one; the
+  // paths name them in messages.
+  Result<bool> sameContent(int leftFd, int rightFd, const std::string& leftPath,
+                           const std::string& rightPath);
 
  private:
-  Result<std::size_t> readSome(int fd, std::uint8_t* buffer, std::size_t count);
-  Result<std::size_t> readFull(int fd, std::uint8_t* buffer, std::size_t count);
+  Result<std::size_t> readSome(int fd, std::uint8_t* buffer, std::size_t count,
+                               const std::string& path);
+  Result<std::size_t> readFull(int fd, std::uint8_t* buffer, std::size_t count,
+                               const std::string& path);
 
   std::vector<std::uint8_t> left_;
   std::vector<std::uint8_t> right_;

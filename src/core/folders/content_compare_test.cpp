@@ -29,7 +29,7 @@ class ContentCompareTest : public ::testing::Test {
     const int leftFd = openWith("left", left);
     const int rightFd = openWith("right", right);
     ContentComparer comparer(counter);
-    auto same = comparer.sameContent(leftFd, rightFd);
+    auto same = comparer.sameContent(leftFd, rightFd, "left", "right");
     ::close(leftFd);
     ::close(rightFd);
     return same;
@@ -91,11 +91,11 @@ TEST_F(ContentCompareTest, ReadFailureCarriesSystemText) {
   const int leftFd = openWith("left", "abc");
   const int dirFd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ContentComparer comparer;
-  auto same = comparer.sameContent(leftFd, dirFd);
+  auto same = comparer.sameContent(leftFd, dirFd, "left", root_.string());
   ::close(leftFd);
   ::close(dirFd);
   ASSERT_FALSE(same.ok());
-  EXPECT_EQ(same.error(), "无法完整读取文件夹：Is a directory (os error 21)");
+  EXPECT_EQ(same.error(), "无法完整读取文件夹：「" + root_.string() + "」是文件夹 (os error 21)");
 }
 
 }  // namespace

@@ -244,9 +244,9 @@ TEST_F(FolderCompareTest, FailuresAnswerOneTextAndNoRows) {
     std::string error;
   } cases[] = {
       {"right side names a file", at("A").string(), at("B/plain.txt").string(),
-       "无法完整读取文件夹：Not a directory (os error 20)"},
+       "无法完整读取文件夹：「" + at("B/plain.txt").string() + "」不是文件夹 (os error 20)"},
       {"left side is missing", at("missing").string(), at("B").string(),
-       "无法完整读取文件夹：No such file or directory (os error 2)"},
+       "无法完整读取文件夹：「" + at("missing").string() + "」文件或文件夹不存在 (os error 2)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -264,7 +264,7 @@ TEST_F(FolderCompareTest, NameThatIsNotUtf8FailsTheWholeComparison) {
   EXPECT_EQ(entries.error(), "无法完整读取文件夹：文件名无法转换为 UTF-8");
 }
 
-TEST_F(FolderCompareTest, UnreadableSubFolderOrFileFailsWithSystemText) {
+TEST_F(FolderCompareTest, UnreadableSubFolderOrFileIsNamedInChinese) {
   file("A/locked/inside.txt", "x");
   dir("B/locked");
   file("A/sealed.txt", "same");
@@ -276,12 +276,14 @@ TEST_F(FolderCompareTest, UnreadableSubFolderOrFileFailsWithSystemText) {
   };
 
   ::chmod(at("A/locked").c_str(), 0);
-  EXPECT_EQ(withoutPrivileges(run), "无法完整读取文件夹：Permission denied (os error 13)");
+  EXPECT_EQ(withoutPrivileges(run),
+            "无法完整读取文件夹：「" + left + "/locked」没有访问权限 (os error 13)");
 
   // Equal sizes must be read, so a file that cannot be opened fails the comparison too.
   ::chmod(at("A/locked").c_str(), 0755);
   ::chmod(at("B/sealed.txt").c_str(), 0);
-  EXPECT_EQ(withoutPrivileges(run), "无法完整读取文件夹：Permission denied (os error 13)");
+  EXPECT_EQ(withoutPrivileges(run),
+            "无法完整读取文件夹：「" + right + "/sealed.txt」没有访问权限 (os error 13)");
 }
 
 }  // namespace

@@ -15,24 +15,34 @@
 
 namespace quillo::folders {
 
-Error folderError(int errnoValue) { return folderError(systemErrorText(errnoValue)); }
+Error folderError(const std::string& path, int errnoValue) {
+  return folderError("「" + path + "」" + chineseSystemErrorText(errnoValue));
+}
 
 Error folderError(const std::string& reason) { return fail("无法完整读取文件夹：" + reason); }
 
 Result<FolderRoot> FolderRoot::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return folderError(errno);
-  return FolderRoot(fd);
+  if (fd < 0) return folderError(path, errno);
+  return FolderRoot(fd, path);
 }
 
-FolderRoot::FolderRoot(FolderRoot&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FolderRoot::FolderRoot(FolderRoot&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 FolderRoot& FolderRoot::operator=(FolderRoot&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
   }
   return *this;
+}
+
+std::string FolderRoot::pathOf(const std::string& relative) const {
+  if (relative.empty()) return path_;
+  if (!path_.empty() && path_.back() == '/') return path_ + relative;
+  return path_ + "/" + relative;
 }
 
 FolderRoot::~FolderRoot() {
@@ -56,7 +66,8 @@ ItemKind kindOfMode(mode_t mode) {
 // The entry's own kind and size. The directory listing's type saves a status query for
 // directories, links and special files; regular files need one for their size, and
 // filesystems that report no type get one too.
-Result<Item> describeEntry(int dirFd, const dirent& entry) {
+Result<Item> describeEntry(const FolderRoot& root, const std::string& path, int dirFd,
+                           const dirent& entry) {
   switch (entry.d_type) {
     case DT_DIR:
       return Item{ItemKind::Directory, 0};
@@ -71,7 +82,9 @@ Result<Item> describeEntry(int dirFd, const dirent& entry) {
       break;
   }
   struct stat info {};
-  if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return folderError(errno);
+  if (::fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return folderError(root.pathOf(path), errno);
+  }
   const ItemKind kind = kindOfMode(info.st_mode);
   return Item{kind, kind == ItemKind::File ? static_cast<std::uint64_t>(info.st_size) : 0};
 }
@@ -89,12 +102,12 @@ Result<Inventory> takeInventory(const FolderRoot& root) {
     // than walked into.
     const int fd = ::openat(root.fd(), directory.empty() ? "." : directory.c_str(),
                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return folderError(errno);
+    if (fd < 0) return folderError(root.pathOf(directory), errno);
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
       const int err = errno;
       ::close(fd);
-      return folderError(err);
+      return folderError(root.pathOf(directory), err);
     }
     DirCloser closer{dir};
 
@@ -102,15 +115,15 @@ Result<Inventory> takeInventory(const FolderRoot& root) {
       errno = 0;
       const dirent* entry = ::readdir(dir);
       if (entry == nullptr) {
-        if (errno != 0) return folderError(errno);
+        if (errno != 0) return folderError(root.pathOf(directory), errno);
         break;
       }
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
 
-      auto item = describeEntry(::dirfd(dir), *entry);
-      if (!item) return Error{item.error()};
       std::string path =
           directory.empty() ? std::string(entry->d_name) : directory + "/" + entry->d_name;
+      auto item = describeEntry(root, path, ::dirfd(dir), *entry);
+      if (!item) return Error{item.error()};
       if (item->kind == ItemKind::Directory) pending.push_back(path);
       inventory.emplace_back(std::move(path), item.value());
     }

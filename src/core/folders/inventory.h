@@ -6,8 +6,10 @@
 // (hidden names and system bookkeeping files are entries like any other); there is no depth
 // limit. Only kind and size are kept per entry.
 //
-// Failures carry the full user text: "无法完整读取文件夹：" + the system error text of the
-// first operation that failed. No partial inventory is answered.
+// Failures carry the full user text: "无法完整读取文件夹：「{path}」" + the system error text,
+// in Chinese, of the first operation that failed, where {path} is the item it failed on
+// (the folder given, or the folder and the relative path joined). No partial inventory is
+// answered.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,9 @@
 
 namespace quillo::folders {
 
-// The text of every failure while reading a compared folder.
-Error folderError(int errnoValue);
+// The text of every failure while reading a compared folder: the system refused something
+// about `path`, or a reason of our own.
+Error folderError(const std::string& path, int errnoValue);
 Error folderError(const std::string& reason);
 
 // A compared folder held open by descriptor, so that every later lookup (listing, link
@@ -39,10 +42,13 @@ class FolderRoot {
   ~FolderRoot();
 
   int fd() const { return fd_; }
+  // The folder as given, with `relative` below it when there is one: the path a message names.
+  std::string pathOf(const std::string& relative) const;
 
  private:
-  explicit FolderRoot(int fd) : fd_(fd) {}
+  FolderRoot(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
+  std::string path_;
 };
 
 enum class ItemKind {

@@ -38,7 +38,7 @@ Result<std::string> readLinkTarget(const FolderRoot& root, const std::string& pa
   std::string buffer(256, '\0');
   for (;;) {
     const ssize_t got = ::readlinkat(root.fd(), path.c_str(), buffer.data(), buffer.size());
-    if (got < 0) return folderError(errno);
+    if (got < 0) return folderError(root.pathOf(path), errno);
     if (static_cast<std::size_t>(got) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(got));
       return buffer;

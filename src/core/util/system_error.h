@@ -11,4 +11,8 @@ namespace quillo {
 
 std::string systemErrorText(int errnoValue);
 
+// The same in Chinese for the failures of reading files and folders ("没有访问权限 (os error
+// 13)"), for messages that are Chinese throughout; other numbers keep the system's text.
+std::string chineseSystemErrorText(int errnoValue);
+
 }  // namespace quillo

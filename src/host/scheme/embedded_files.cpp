@@ -9,6 +9,8 @@ namespace quillo::assets {
 
 const EmbeddedFile* findEmbedded(std::string_view path) {
   if (path.empty() || path == "/") path = "/index.html";
+  // Browsers ask for the icon here unless a page names one; the page names the same file.
+  if (path == "/favicon.ico") path = "/icon.svg";
   const EmbeddedFile* begin = kEmbeddedFiles;
   const EmbeddedFile* end = kEmbeddedFiles + kEmbeddedFileCount;
   const auto* it =

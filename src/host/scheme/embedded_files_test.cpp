@@ -41,6 +41,21 @@ TEST(EmbeddedFiles, EveryFileDecompressesAndTheTableIsSorted) {
   EXPECT_EQ(findEmbedded("/index.htm"), nullptr);
 }
 
+TEST(EmbeddedFiles, TheAppIconIsServedAndNamedByThePage) {
+  const EmbeddedFile* icon = findEmbedded("/icon.svg");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(findEmbedded("/favicon.ico"), icon);
+  EXPECT_EQ(contentTypeFor(icon->path), "image/svg+xml");
+  auto svg = decompress(*icon);
+  ASSERT_TRUE(svg.has_value());
+  EXPECT_EQ(std::string(svg->begin(), svg->end()).rfind("<svg", 0), 0u);
+  auto html = decompress(*findEmbedded("/index.html"));
+  ASSERT_TRUE(html.has_value());
+  EXPECT_NE(std::string(html->begin(), html->end())
+                .find(R"(rel="icon" type="image/svg+xml" href="/icon.svg")"),
+            std::string::npos);
+}
+
 TEST(EmbeddedFiles, CorruptDataIsRefusedNotServed) {
   const unsigned char junk[] = {0xff, 0x00, 0x13, 0x37, 0x42};
   const EmbeddedFile broken{"/broken.js", junk, sizeof junk};
