@@ -12,6 +12,7 @@
 
 #include "core/engine/align.h"
 #include "core/engine/sequence_diff.h"
+#include "core/util/huge_page_heap.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::vector<std::string> readLines(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  quillo::useHugePageHeap(argv);
   if (argc != 4) {
     std::fprintf(stderr, "usage: engine_bench diff|align <old> <new>\n");
     return 2;

@@ -2,13 +2,13 @@
 // command-line peers pay for that too). Each round starts from the path; the best round counts.
 // CPU time is shown as well: on a shared, loaded machine it is steadier than wall time.
 //
-//   text     bytes → decodeTextFile → splitLines
+//   text     bytes → decodeTextLines (strict decoding and the line split in one step)
 //   word     bytes → readWordBody
 //   version  readVersionPath (name check, sniffing, classifying, the family's reader, record)
 //
 // Prints one line: "<best ms> <lines> <user cpu ms> <system cpu ms> <stage ms...>"; the CPU
 // figures are those of the round that used least, the stage figures belong to the best round (text:
-// read, decode, split; word: read, convert). Usage: readers_bench text|word|version <file> [rounds]
+// read, decode and split; word: read, convert). Usage: readers_bench text|word|version <file> [rounds]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "core/intake/text_decode.h"
 #include "core/intake/version.h"
 #include "core/intake/word_body.h"
+#include "core/util/huge_page_heap.h"
 
 namespace {
 
@@ -62,16 +63,15 @@ Round readText(const char* path) {
   const auto bytes = readBytes(path);
   round.stages.push_back(msSince(begin));
   begin = Clock::now();
-  auto text = quillo::intake::decodeTextFile(bytes, "bench.txt");
+  // The product's path: the bytes checked in place and split into lines in one step.
+  auto lines = quillo::intake::decodeTextLines(bytes, "bench.txt");
   round.stages.push_back(msSince(begin));
-  if (!text) {
-    std::fprintf(stderr, "%s\n", text.error().c_str());
+  if (!lines) {
+    std::fprintf(stderr, "%s\n", lines.error().c_str());
     round.ok = false;
     return round;
   }
-  begin = Clock::now();
-  round.lines = quillo::intake::splitLines(*text).size();
-  round.stages.push_back(msSince(begin));
+  round.lines = lines->size();
   return round;
 }
 
@@ -107,6 +107,7 @@ Round readVersion(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  quillo::useHugePageHeap(argv);
   if (argc < 3 || argc > 4) {
     std::fprintf(stderr, "usage: readers_bench text|word|version <file> [rounds]\n");
     return 2;

@@ -245,7 +245,7 @@ def main():
         report(f'{args.text_mb} MB UTF-8 text', rows, 'iconv | wc -l')
         stages = rows['ours in-process (reader)']
         if stages:
-            print('  reader stages of the best round (ms): read {:.1f}, decode {:.1f}, split {:.1f}'
+            print('  reader stages of the best round (ms): read {:.1f}, decode and split {:.1f}'
                   .format(*stages['extra']))
 
         rows, startup = {}, None

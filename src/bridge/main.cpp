@@ -11,8 +11,10 @@
 
 #include "bridge/http_server.h"
 #include "bridge/stdio_loop.h"
+#include "core/util/huge_page_heap.h"
 
 int main(int argc, char** argv) {
+  quillo::useHugePageHeap(argv);
   std::ios::sync_with_stdio(false);
   // Reading a request must not flush stdout behind the output lock's back: worker answers are
   // written from other threads.

@@ -58,6 +58,8 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto parsed = parseJson(line);
+    // A big request's text is not needed once parsed: give its memory back before the work.
+    if (line.capacity() > (std::size_t{1} << 20)) std::string().swap(line);
     if (!parsed || !parsed->is_object()) {
       writeLine(
           Json{{"id", nullptr}, {"error", parsed ? "请求不是有效的 JSON 对象" : parsed.error()}});

@@ -149,9 +149,24 @@ void appendBlock(std::string& out, const ChangeBlock& block) {
 }  // namespace
 
 std::string pairDiffText(const PairDiff& diff) {
+  // Room for the whole text at once: a big answer grown by steps would, for a moment, be held
+  // twice. An unchanged row takes at most 72 bytes; segments and blocks add their texts.
+  std::size_t bytes = 32;
+  for (const auto& row : diff.rows) {
+    bytes += 72;
+    if (!row.inlineDiff) continue;
+    for (const auto* list :
+         {&row.inlineDiff->segsA, &row.inlineDiff->segsB, &row.inlineDiff->merged})
+      for (const auto& segment : *list) bytes += 32 + segment.text.size() + segment.text.size() / 8;
+  }
+  for (const auto& block : diff.changes) {
+    const std::size_t texts = block.leftText.size() + block.rightText.size() + block.sig.size() +
+                              block.removedSnippet.value_or("").size() +
+                              block.addedSnippet.value_or("").size() + block.lineLabel.size();
+    bytes += 192 + texts + texts / 8 + 12 * block.rows.size();
+  }
   std::string out;
-  // An unchanged row takes about sixty bytes.
-  out.reserve(64 * diff.rows.size() + 256 * diff.changes.size() + 32);
+  out.reserve(bytes);
   out += "{\"rows\":[";
   for (std::size_t i = 0; i < diff.rows.size(); ++i) {
     if (i > 0) out.push_back(',');

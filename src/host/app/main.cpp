@@ -8,6 +8,7 @@
 
 #include "host/app/application.h"
 #include "host/identity.h"
+#include "core/util/huge_page_heap.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void onActivate(GtkApplication* gtkApp, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  quillo::useHugePageHeap(argv);
   g_set_application_name(quillo::identity::kProductName);
   g_set_prgname(quillo::identity::kBundleId);
   if (!gtk_init_check()) {

@@ -178,7 +178,7 @@ namespace {
 // A command that throws is a bug in that command, or memory ran out; the caller still gets its
 // one answer, in words: an exception's own text names library internals ("std::bad_alloc"),
 // so it goes to the log only.
-Reply runGuarded(const Command& command, const Json& args) {
+Reply runGuarded(const Command& command, Json& args) {
   try {
     return command.run(args);
   } catch (const std::bad_alloc&) {
@@ -200,7 +200,8 @@ Reply Dispatcher::callNow(const std::string& name, const Json& args) {
   const Command* command = table_.find(name);
   if (command == nullptr) return fail("Command " + name + " not found");
   if (auto refusal = checkArguments(*command, args)) return fail(*refusal);
-  return runGuarded(*command, args);
+  Json owned = args;
+  return runGuarded(*command, owned);
 }
 
 void Dispatcher::call(const std::string& name, Json args, std::function<void(Reply)> answer) {

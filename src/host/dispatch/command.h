@@ -72,7 +72,9 @@ struct Command {
   std::string name;
   std::vector<ArgSpec> args;
   Runs runs = Runs::Inline;
-  std::function<Reply(const Json& args)> run;
+  // The arguments are the call's own: a command may move big values (a side's lines) out of
+  // them instead of copying. Functions taking `const Json&` fit as well.
+  std::function<Reply(Json& args)> run;
 };
 
 class CommandTable {
@@ -123,7 +125,8 @@ class Dispatcher {
   // it without another copy.
   void call(const std::string& name, Json args, std::function<void(Reply)> answer);
 
-  // Runs the command on the calling thread whatever its `runs`; for tests and the CLI.
+  // Runs the command on the calling thread whatever its `runs`, on a copy of `args`; for tests
+  // and the CLI.
   Reply callNow(const std::string& name, const Json& args);
 
   const CommandTable& table() const { return table_; }

@@ -49,6 +49,14 @@ class Reader {
     expect(value, kind, where + "field `" + name + "`");
     return &value;
   }
+  std::vector<std::string> takeStrings(Json& array, const std::string& where) const {
+    expect(array, ArgKind::Array, where);
+    for (const auto& item : array) expect(item, ArgKind::String, where);
+    std::vector<std::string> out;
+    out.reserve(array.size());
+    for (auto& item : array) out.push_back(std::move(item.get_ref<std::string&>()));
+    return out;
+  }
   std::vector<std::string> strings(const Json& array, const std::string& where) const {
     expect(array, ArgKind::Array, where);
     std::vector<std::string> out;
@@ -79,11 +87,12 @@ CompareOptions readOptions(const std::string& command, const Json* value) {
 // A side gives its lines, or with `heldLines: true` and no lines names a version this process
 // read and still holds, so a big text need not travel back. A version no longer held is
 // refused with kLinesNotHeld, and the caller sends the lines instead.
-engine::Side readSide(const Reader& reader, const Json& value) {
+// The lines are moved out of the call's arguments, not copied.
+engine::Side readSide(const Reader& reader, Json& value) {
   engine::Side side;
   side.id = reader.field(value, "id", ArgKind::String, true, "")->get<std::string>();
-  if (auto* lines = reader.field(value, "lines", ArgKind::Array, false, "")) {
-    side.lines = reader.strings(*lines, "field `lines`");
+  if (reader.field(value, "lines", ArgKind::Array, false, "") != nullptr) {
+    side.lines = reader.takeStrings(value.at("lines"), "field `lines`");
   } else if (auto* held = reader.field(value, "heldLines", ArgKind::Bool, false, "");
              held != nullptr && held->get<bool>()) {
     auto lines = heldVersionLines(side.id);
@@ -255,7 +264,7 @@ Json toJson(const engine::Redline& redline) {
 // Runs `body`, turning a nested-field refusal into the command's error answer.
 template <class Body>
 Command engineCommand(std::string name, std::vector<ArgSpec> args, Body body) {
-  return Command{name, std::move(args), Runs::Worker, [name, body](const Json& a) -> Reply {
+  return Command{name, std::move(args), Runs::Worker, [name, body](Json& a) -> Reply {
                    try {
                      return Value{body(name, a)};
                    } catch (const Refusal& refusal) {
@@ -271,14 +280,15 @@ void addEngineCommands(CommandTable& table) {
                           {{"old", ArgKind::StringArray},
                            {"new", ArgKind::StringArray},
                            {"maxEditLength", ArgKind::UInt, true}},
-                          [](const std::string&, const Json& a) {
+                          [](const std::string& name, Json& a) {
                             std::optional<std::size_t> cap;
                             if (a.contains("maxEditLength") && !a.at("maxEditLength").is_null()) {
                               cap = a.at("maxEditLength").get<std::size_t>();
                             }
-                            const auto result = engine::diffSequences(
-                                a.at("old").get<std::vector<std::string>>(),
-                                a.at("new").get<std::vector<std::string>>(), cap);
+                            const Reader reader(name, "old");
+                            const auto result =
+                                engine::diffSequences(reader.takeStrings(a.at("old"), "old"),
+                                                      reader.takeStrings(a.at("new"), "new"), cap);
                             if (!result) return Json(nullptr);
                             Json out = Json::array();
                             for (const auto& c : *result) out.push_back(engine::toJson(c));
@@ -335,7 +345,7 @@ void addEngineCommands(CommandTable& table) {
   table.add(engineCommand(
       "align_versions",
       {{"left", ArgKind::Object}, {"right", ArgKind::Object}, {"options", ArgKind::Object, true}},
-      [](const std::string& name, const Json& a) {
+      [](const std::string& name, Json& a) {
         const auto left = readSide(Reader(name, "left"), a.at("left"));
         const auto right = readSide(Reader(name, "right"), a.at("right"));
         const Json* options = a.contains("options") ? &a.at("options") : nullptr;
@@ -368,10 +378,10 @@ void addEngineCommands(CommandTable& table) {
 
   table.add(engineCommand(
       "build_overview", {{"versions", ArgKind::Array}, {"baseId", ArgKind::String}},
-      [](const std::string& name, const Json& a) {
+      [](const std::string& name, Json& a) {
         const Reader reader(name, "versions");
         std::vector<engine::Side> versions;
-        for (const auto& v : a.at("versions")) {
+        for (auto& v : a.at("versions")) {
           reader.expect(v, ArgKind::Object, "version");
           versions.push_back(readSide(reader, v));
         }

@@ -61,7 +61,8 @@ export function LazyChunks<T>({
           const element = entry.target as HTMLElement;
           if (element.dataset.drawn !== '1') continue;
           const index = Number(element.dataset.chunk);
-          const height = element.getBoundingClientRect().height;
+          // The observer's own measure: asking the element would force a layout per chunk.
+          const height = entry.borderBoxSize?.[0]?.blockSize ?? entry.contentRect.height;
           if (before.get(index) === height) continue;
           next ??= new Map(before);
           next.set(index, height);
