@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/dispatch/commands.h"
@@ -151,6 +152,25 @@ TEST_F(IntakeCommands, ComparisonsNameHeldVersionsByIdUntilReleased) {
             {"baseId", id}});
   ASSERT_FALSE(released.ok());
   EXPECT_EQ(released.error(), kLinesNotHeld);
+}
+
+// Commands move big values out of the arguments they are given: a call through the dispatcher
+// hands over its own, and callNow works on a copy, so the caller's value stays whole.
+TEST_F(IntakeCommands, CommandsTakeOnlyTheCallsOwnArguments) {
+  const Json args = {{"left", {{"id", "L"}, {"lines", Json::array({"a", "b"})}}},
+                     {"right", {{"id", "R"}, {"lines", Json::array({"a", "c"})}}}};
+  const Json before = args;
+  auto direct = call("align_versions", args);
+  ASSERT_TRUE(direct.ok()) << direct.error();
+  EXPECT_EQ(args, before);
+  EXPECT_EQ(json(direct).at("rows").size(), 2U);
+  EXPECT_EQ(json(direct).at("changes").size(), 1U);
+
+  std::optional<Reply> queued;
+  dispatcher.call("align_versions", args, [&](Reply reply) { queued = std::move(reply); });
+  ASSERT_TRUE(queued.has_value() && queued->ok());
+  EXPECT_EQ(json(*queued), json(direct));
+  EXPECT_EQ(args, before);
 }
 
 }  // namespace
