@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/scheme/embedded_files.h"
+
 namespace quillo::bridge {
 namespace {
 
@@ -162,6 +164,8 @@ TEST_F(HttpServerTest, RefusesFromTheHeadWithoutReadingTheBody) {
 }
 
 TEST_F(HttpServerTest, ServesTheAppIconWhereBrowsersLookForIt) {
+  // Core-only builds (the sanitizer run) embed no UI.
+  if (assets::findEmbedded("/icon.svg") == nullptr) GTEST_SKIP() << "built without the UI";
   const int fd = connectToServer();
   // The page's own requests carry the token as its cookie.
   sendText(fd, head("GET /favicon.ico HTTP/1.1",
