@@ -5,7 +5,7 @@ import { hostCore } from '../intake/core';
 import { ReviewSidebar } from '../review/ReviewSidebar';
 import { windowReview } from '../review/windowReview';
 import type { Target } from '../intake/types';
-import { CompareScreen } from '../workspace/CompareScreen';
+import { CompareScreen } from './CompareScreen';
 import { hostEngine } from '../workspace/engine';
 import { Workspace } from '../workspace/workspace';
 import { FolderScreen } from './FolderScreen';
@@ -20,7 +20,7 @@ import { StatusBar } from './StatusBar';
 import { statusTexts } from './statusText';
 import { Toast } from './Toast';
 import { Toolbar } from './Toolbar';
-import { useStore, useWindowWidth } from './useStore';
+import { useStore, useWindowWidth } from '../components/useStore';
 import { WindowModel } from './windowModel';
 import './app.css';
 

@@ -6,7 +6,7 @@ import { FolderSidebar } from '../folders/FolderSidebar';
 import { FolderSession, type FolderCore, type FolderHost } from '../folders/folderSession';
 import type { FolderEntry } from '../folders/types';
 import type { FolderSource } from '../intake/types';
-import { useStore } from './useStore';
+import { useStore } from '../components/useStore';
 import '../folders/folders.css';
 
 interface Props {

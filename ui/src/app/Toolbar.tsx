@@ -1,7 +1,7 @@
 import { runsInDesktopApp, startWindowDrag } from '../bridge';
 import { AppIcon, BackIcon, GearIcon, SidebarIcon } from '../components/icons';
 import { Tip } from '../components/Tip';
-import type { Screen } from '../intake/controller';
+import type { Screen } from '../intake/types';
 import { isMac, keyLabel, PLATFORM, type Platform } from './platform';
 import type { Comparison } from '../workspace/comparison';
 

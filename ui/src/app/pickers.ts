@@ -1,7 +1,7 @@
 // Where the import controller picks files: the host's dialogs in the desktop app, a hidden
 // file input in a plain browser (its dialogs are not available there), and the clipboard.
 import { hostClipboard, openDialog, runsInDesktopApp } from '../bridge';
-import type { Pickers } from '../intake/controller';
+import type { Pickers } from './importController';
 
 function pickWithInput(accept: string): Promise<File[]> {
   return new Promise((resolve) => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Screen } from '../intake/controller';
+import type { Screen } from '../intake/types';
 import { handleShortcut, pastedContent } from './shortcuts';
 
 function run(

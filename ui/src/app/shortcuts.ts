@@ -1,7 +1,7 @@
 // Window-level keyboard shortcuts. The command key of macOS and Ctrl are both accepted, and
 // letters compare case-insensitively. Nothing fires while a dialog is open; Alt+↑/Alt+↓ and
 // paste also leave text fields and editable areas alone.
-import type { Screen } from '../intake/controller';
+import type { Screen } from '../intake/types';
 
 export interface ShortcutContext {
   screen: () => Screen;

@@ -1,5 +1,5 @@
 // The status bar's texts for each screen.
-import type { Screen } from '../intake/controller';
+import type { Screen } from '../intake/types';
 import { versionLetter } from '../intake/letters';
 import { keyLabel } from './platform';
 import type { Comparison } from '../workspace/comparison';

@@ -3,10 +3,10 @@
 // the import controller works in (ControllerHost); React only draws it.
 import { runsInDesktopApp } from '../bridge';
 import type { IntakeCore } from '../intake/core';
-import { ImportController, type ControllerHost, type Pickers, type Screen } from '../intake/controller';
+import { ImportController, type ControllerHost, type Pickers } from './importController';
 import { messageOf } from '../intake/messages';
 import { fileItems } from '../intake/staging';
-import type { FolderSource, Version } from '../intake/types';
+import type { FolderSource, Screen, Version } from '../intake/types';
 import { parseDefaultViews, readStoredSettings } from '../settings/storedSettings';
 import {
   appendToComparison,

@@ -57,5 +57,8 @@ export interface Candidate {
   read: (progress: Progress) => Promise<StagedItem>;
 }
 
+// The screen a window shows: the home screen with its slots, a folder comparison, or a comparison.
+export type Screen = 'home' | 'folder' | 'compare';
+
 export const MAX_VERSIONS = 5;
 export const EMPTY_STAGE: Stage = [null, null];

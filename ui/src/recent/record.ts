@@ -2,8 +2,7 @@
 // screen, the versions, the mode, the folder pair, or the left, right or base version. The
 // window's state is watched and reduced to that identity; a new identity records the
 // comparison again (which also refreshes its time).
-import type { Screen } from '../intake/controller';
-import type { FolderSource, Version } from '../intake/types';
+import type { FolderSource, Screen, Version } from '../intake/types';
 import { baseVer, currentMode, leftVer, rightVer, type Comparison } from '../workspace/comparison';
 import { makeRecentEntry, type RecentEntry } from './entry';
 import { isSamplePreset } from './samples';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { ImportController, type ControllerHost, type Screen } from '../intake/controller';
+import { ImportController, type ControllerHost } from '../app/importController';
+import type { Screen } from '../intake/types';
 import { fakeCore, gate, type FakeFile } from '../intake/testing';
 import type { Version } from '../intake/types';
 import type { StartRequest } from '../workspace/comparison';

@@ -1,7 +1,7 @@
 // The compare screen's right-hand column: the panel for the kind of comparison and the report
 // foot. It reads the same cached core answers as the views.
 import { useCallback } from 'react';
-import { useStore } from '../app/useStore';
+import { useStore } from '../components/useStore';
 import {
   changeFilter,
   jumpToChange,

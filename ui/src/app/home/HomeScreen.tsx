@@ -1,8 +1,8 @@
 import { SwapIcon } from '../../components/icons';
-import type { ImportController, ImportState } from '../../intake/controller';
+import type { ImportController, ImportState } from '../importController';
 import type { Target } from '../../intake/types';
 import type { WindowRecent } from '../../recent/windowRecent';
-import { useStore } from '../useStore';
+import { useStore } from '../../components/useStore';
 import { RecentList } from './RecentList';
 import { SampleList } from './SampleList';
 import { SlotCard } from './SlotCard';

@@ -2,9 +2,9 @@
 // the comparison tools and find bar, and the toolbar's view switch and change stepper.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from 'react';
 import '../theme/tokens.css';
-import './workspace.css';
-import { ChangeStepper } from './ChangeStepper';
-import { chooseView, findSupported, showsBottomTools } from './chooseView';
+import '../workspace/workspace.css';
+import { ChangeStepper } from '../workspace/ChangeStepper';
+import { chooseView, findSupported, showsBottomTools } from '../workspace/chooseView';
 import {
   activeFamily,
   changeTextMode,
@@ -21,23 +21,23 @@ import {
   setSelectedOvKey,
   setSourceMode,
   type Comparison,
-} from './comparison';
-import { CompareTools } from './CompareTools';
-import { overviewInput, pairInput } from './derived';
-import type { OverviewRow } from './engineTypes';
-import { FindBar } from './FindBar';
-import { FindOpenContext } from './LazyChunks';
-import { MergedView } from './MergedView';
-import { isDocument, type Mode } from './modes';
-import { OverviewTable } from './OverviewTable';
-import { RedlineView } from './RedlineView';
-import { SideBySideView } from './SideBySideView';
-import { pagerInfo } from './stepping';
-import { ToolbarSlot } from './ToolbarSlot';
-import { useCoreAnswer } from './useCoreAnswer';
-import { OverviewHeader, PairHeader, type HeaderActions } from './VersionsHeader';
-import { ViewSwitch } from './ViewSwitch';
-import type { Workspace } from './workspace';
+} from '../workspace/comparison';
+import { CompareTools } from '../workspace/CompareTools';
+import { overviewInput, pairInput } from '../workspace/derived';
+import type { OverviewRow } from '../workspace/engineTypes';
+import { FindBar } from '../workspace/FindBar';
+import { FindOpenContext } from '../workspace/LazyChunks';
+import { MergedView } from '../workspace/MergedView';
+import { isDocument, type Mode } from '../workspace/modes';
+import { OverviewTable } from '../workspace/OverviewTable';
+import { RedlineView } from '../workspace/RedlineView';
+import { SideBySideView } from '../workspace/SideBySideView';
+import { pagerInfo } from '../workspace/stepping';
+import { ToolbarSlot } from '../workspace/ToolbarSlot';
+import { useCoreAnswer } from '../workspace/useCoreAnswer';
+import { OverviewHeader, PairHeader, type HeaderActions } from '../workspace/VersionsHeader';
+import { ViewSwitch } from '../workspace/ViewSwitch';
+import type { Workspace } from '../workspace/workspace';
 
 // The rendered originals bring the Word page renderer with them: loaded when first shown.
 const OriginalPair = lazy(() =>

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { ClipboardAccess } from './clipboard';
-import { ImportController, type ControllerHost, type Pickers, type Screen } from './controller';
-import { fakeCore, fakeStub, gate, type FakeFile } from './testing';
-import type { FolderSource, StagedItem, Version } from './types';
+import type { ClipboardAccess } from '../intake/clipboard';
+import { ImportController, type ControllerHost, type Pickers } from './importController';
+import { fakeCore, fakeStub, gate, type FakeFile } from '../intake/testing';
+import type { FolderSource, Screen, StagedItem, Version } from '../intake/types';
 
 // A window around the controller that records what the controller asks of it.
 function setup(files: Record<string, FakeFile> = {}, pickers: Partial<Pickers> = {}) {

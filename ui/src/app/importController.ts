@@ -5,14 +5,19 @@
 // Imports belong to a batch; `reset` starts a new one, and imports of an older batch that
 // finish later change nothing and report nothing. While an import error is shown the batch
 // awaits dismissal and nothing starts automatically.
-import type { ClipboardAccess } from './clipboard';
-import { readSystemClipboard } from './clipboard';
-import { candidatesFromFiles, candidatesFromPaths, pastedTextCandidate, type FileLike } from './candidates';
-import type { IntakeCore } from './core';
-import { letterAt } from './letters';
-import { MSG, messageOf } from './messages';
-import { releaseItems, stageAndRead } from './stageAndRead';
-import { checkStage, fileItems, placeItems, removeSlot, swapAB, targetIndex } from './staging';
+import type { ClipboardAccess } from '../intake/clipboard';
+import { readSystemClipboard } from '../intake/clipboard';
+import {
+  candidatesFromFiles,
+  candidatesFromPaths,
+  pastedTextCandidate,
+  type FileLike,
+} from '../intake/candidates';
+import type { IntakeCore } from '../intake/core';
+import { letterAt } from '../intake/letters';
+import { MSG, messageOf } from '../intake/messages';
+import { releaseItems, stageAndRead } from '../intake/stageAndRead';
+import { checkStage, fileItems, placeItems, removeSlot, swapAB, targetIndex } from '../intake/staging';
 import { reopenEntry } from '../recent/reopen';
 import type { RecentEntry } from '../recent/entry';
 import type { StartRequest } from '../workspace/comparison';
@@ -23,11 +28,10 @@ import {
   type FolderSource,
   type Stage,
   type StagedItem,
+  type Screen,
   type Target,
   type Version,
-} from './types';
-
-export type Screen = 'home' | 'folder' | 'compare';
+} from '../intake/types';
 
 export interface ImportState {
   stage: Stage;
