@@ -8,8 +8,10 @@ add_executable(quillo-embed ${CMAKE_SOURCE_DIR}/tools/embed/quillo_embed.cpp)
 target_link_libraries(quillo-embed PRIVATE PkgConfig::BROTLI)
 set_target_properties(quillo-embed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
-# The command names the UI's client is typed against, straight from the native table.
-add_executable(quillo-commands ${CMAKE_SOURCE_DIR}/tools/embed/list_commands.cpp)
+# The command names the UI's client is typed against, straight from the native table, and the
+# rules the UI shares with the core (tools/embed/shared_rules.cpp).
+add_executable(quillo-commands ${CMAKE_SOURCE_DIR}/tools/embed/list_commands.cpp
+  ${CMAKE_SOURCE_DIR}/tools/embed/shared_rules.cpp)
 target_link_libraries(quillo-commands PRIVATE quillo_dispatch)
 set_target_properties(quillo-commands PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
@@ -18,20 +20,28 @@ set(UI_COMMANDS_TS ${CMAKE_SOURCE_DIR}/ui/src/bridge/commands.gen.ts)
 set(EMBED_ASM ${CMAKE_BINARY_DIR}/embedded_ui.S)
 set(EMBED_TABLE ${CMAKE_BINARY_DIR}/embedded_ui_table.cpp)
 
+# The build writes the module into the build tree only; the copy in ui/src is committed and the
+# test `ui.commands_current` fails while the two differ. `ninja update-ui-commands` copies it.
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/ui-commands.stamp
   COMMAND quillo-commands --typescript ${CMAKE_BINARY_DIR}/commands.gen.ts
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/commands.gen.ts ${UI_COMMANDS_TS}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui-commands.stamp
   DEPENDS quillo-commands
   COMMENT "Listing native commands for the UI client")
+add_custom_target(update-ui-commands
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/commands.gen.ts ${UI_COMMANDS_TS}
+  DEPENDS ${CMAKE_BINARY_DIR}/ui-commands.stamp
+  COMMENT "Writing ui/src/bridge/commands.gen.ts")
+add_test(NAME ui.commands_current
+  COMMAND ${CMAKE_COMMAND} -DGENERATED=${CMAKE_BINARY_DIR}/commands.gen.ts -DCOMMITTED=${UI_COMMANDS_TS}
+          -P ${CMAKE_SOURCE_DIR}/cmake/CompareGenerated.cmake)
+set_tests_properties(ui.commands_current PROPERTIES LABELS generated)
 
 if(QUILLO_BUILD_UI)
   find_program(NPM npm REQUIRED)
   file(GLOB_RECURSE UI_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/ui/src/*.ts ${CMAKE_SOURCE_DIR}/ui/src/*.tsx ${CMAKE_SOURCE_DIR}/ui/src/*.css
     ${CMAKE_SOURCE_DIR}/ui/public/*)
-  list(FILTER UI_SOURCES EXCLUDE REGEX "commands\\.gen\\.ts$")
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/ui.stamp
     COMMAND ${NPM} --prefix ${CMAKE_SOURCE_DIR}/ui exec -- tsc --noEmit -p ${CMAKE_SOURCE_DIR}/ui

@@ -12,8 +12,8 @@ step "format (clang-format)"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'bench/*.cpp' 'bench/*.h')
 clang-format --dry-run --Werror "${sources[@]}"
 
-# The build also regenerates the UI client's command list from the native table, so it comes
-# before the UI's type checks.
+# The build also generates the UI client's command list from the native tables; the committed
+# copy in ui/src/bridge is checked against it by ctest (ui.commands_current).
 step "build"
 scripts/build.sh
 

@@ -303,7 +303,13 @@ struct HttpServer::State {
   }
 
   static HttpResponse replyToResponse(dispatch::Reply reply) {
-    if (!reply) return HttpResponse::text(400, reply.error());
+    if (!reply) {
+      auto response = HttpResponse::text(400, reply.error());
+      if (!reply.errorCode().empty())
+        response.extraHeaders =
+            std::string(dispatch::kFailureCodeHeader) + ": " + reply.errorCode() + "\r\n";
+      return response;
+    }
     if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
       return HttpResponse{
           200, bytes->contentType, std::string(bytes->data.begin(), bytes->data.end()), {}};

@@ -34,6 +34,13 @@ class StdioExecutor final : public dispatch::Executor {
   dispatch::WorkerPool& pool_;
 };
 
+// The message of a failed reply, followed by `,"code":…` when the failure has a code.
+std::string errorFields(const dispatch::Reply& reply) {
+  std::string fields = dumpCompact(Json(reply.error()));
+  if (!reply.errorCode().empty()) fields += ",\"code\":" + dumpCompact(Json(reply.errorCode()));
+  return fields;
+}
+
 }  // namespace
 
 int runStdioLoop(std::istream& in, std::ostream& out) {
@@ -86,7 +93,7 @@ int runStdioLoop(std::istream& in, std::ostream& out) {
         [idText = dumpCompact(id), &writeText](dispatch::Reply reply) {
           // Large answers are serialised once and written in place, not copied into the line.
           if (!reply) {
-            writeText({"{\"id\":", idText, ",\"error\":", dumpCompact(Json(reply.error())), "}"});
+            writeText({"{\"id\":", idText, ",\"error\":", errorFields(reply), "}"});
           } else if (std::holds_alternative<dispatch::Bytes>(reply.value())) {
             writeText({"{\"id\":", idText, ",\"ok\":", dumpCompact(replyValueToJson(reply.value())),
                        "}"});

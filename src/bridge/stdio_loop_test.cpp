@@ -135,6 +135,17 @@ TEST(StdioLoop, SpecialFilesAreRefusedWithoutHoldingTheLoopOrTheWorkers) {
   EXPECT_EQ(answers["\"after\""].at("error"), "请选择文件");
 }
 
+TEST(StdioLoop, ACodedFailureCarriesItsCodeBesideTheMessage) {
+  auto answers =
+      run("{\"id\":1,\"cmd\":\"align_versions\",\"args\":{\"left\":{\"id\":\"gone\","
+          "\"heldLines\":true},\"right\":{\"id\":\"b\",\"lines\":[]}}}\n"
+          "{\"id\":2,\"cmd\":\"nope\"}\n");
+  EXPECT_EQ(
+      answers["1"],
+      (Json{{"id", 1}, {"error", "这个版本的内容已释放，请重新导入"}, {"code", "lines-not-held"}}));
+  EXPECT_FALSE(answers["2"].contains("code"));
+}
+
 TEST(StdioLoop, WindowCreationFailsButConsumesItsNumber) {
   auto answers = run("{\"id\":1,\"cmd\":\"open_new_compare_window\"}\n");
   EXPECT_EQ(answers["1"].at("error"), "无法新建窗口：quillo-bridge 不显示窗口");

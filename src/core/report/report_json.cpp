@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/report/view_modes.h"
+
 namespace quillo::report {
 
 namespace {
@@ -161,21 +163,6 @@ auto guarded(F&& read) -> Result<decltype(read())> {
 }
 
 // ---- comparison ----
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kViewLabels = {{
-    {"split", "并排"},
-    {"uni", "合并校对"},
-    {"ov", "总览"},
-    {"original", "原件对照"},
-    {"redline", "合稿红线"},
-    {"body", "纯文本"},
-    {"pixels", "页面视觉"},
-    {"aligned", "智能表格"},
-    {"address", "按行号"},
-    {"plain", "纯文本"},
-    {"curtain", "卷帘"},
-    {"pixel", "像素差异"},
-}};
 
 VersionInfo readVersion(const Json& value, const std::string& where) {
   requireObject(value, where);
@@ -356,7 +343,7 @@ ReportInput readComparison(const Json& comparison, const Marks& marks, std::stri
 }  // namespace
 
 std::optional<std::string> viewModeLabel(const std::string& mode) {
-  for (const auto& [name, label] : kViewLabels) {
+  for (const auto& [name, label] : kViewModeLabels) {
     if (name == mode) return std::string(label);
   }
   return std::nullopt;

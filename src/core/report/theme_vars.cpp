@@ -1,6 +1,5 @@
 #include "core/report/theme_vars.h"
 
-#include <array>
 #include <cctype>
 
 #include "core/report/utf8.h"
@@ -8,9 +7,6 @@
 namespace quillo::report {
 
 namespace {
-
-constexpr std::array<std::string_view, 7> kVariables = {"surface", "text",    "border", "del-bg",
-                                                        "add-bg",  "add-ink", "del-ink"};
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -56,14 +52,11 @@ bool isRgbColour(std::string_view value) {
 bool isKeptDeclaration(std::string_view declaration) {
   const std::string text = lower(declaration);
   const std::string_view view(text);
-  if (!startsWith(view, "--")) return false;
-  for (std::string_view name : kVariables) {
-    const std::string_view afterName = view.substr(2);
-    if (!startsWith(afterName, name) || afterName.size() <= name.size() ||
-        afterName[name.size()] != ':') {
+  for (std::string_view name : kReportThemeVariables) {
+    if (!startsWith(view, name) || view.size() <= name.size() || view[name.size()] != ':') {
       continue;
     }
-    const std::string_view value = afterName.substr(name.size() + 1);
+    const std::string_view value = view.substr(name.size() + 1);
     return isHexColour(value) || isRgbColour(value);
   }
   return false;

@@ -7,10 +7,16 @@
 // is dropped, so the output is always safe inside a `:root{…}` rule of a <style> element.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace quillo::report {
+
+// The report's colour variables, in the order the UI reads them from the theme. The UI's list
+// is generated from this one.
+inline constexpr std::array<std::string_view, 7> kReportThemeVariables = {
+    "--surface", "--text", "--border", "--del-bg", "--add-bg", "--add-ink", "--del-ink"};
 
 // The kept declarations, unchanged and in input order, joined with ";".
 std::string filterThemeVars(std::string_view declarations);

@@ -14,6 +14,10 @@ namespace quillo {
 
 struct Error {
   std::string message;
+  // The stable name of a failure a caller acts on instead of showing it (a refused held
+  // version, answered again with the lines); empty for every other failure. Transports carry it
+  // beside the message, which stays the user's text.
+  std::string code;
 };
 
 template <class T>
@@ -47,6 +51,10 @@ class [[nodiscard]] Result {
     assert(!ok());
     return std::get<1>(state_).message;
   }
+  const std::string& errorCode() const {
+    assert(!ok());
+    return std::get<1>(state_).code;
+  }
 
  private:
   std::variant<T, Error> state_;
@@ -55,6 +63,6 @@ class [[nodiscard]] Result {
 // For operations that succeed without a value.
 struct Unit {};
 
-inline Error fail(std::string message) { return Error{std::move(message)}; }
+inline Error fail(std::string message) { return Error{std::move(message), {}}; }
 
 }  // namespace quillo

@@ -5,6 +5,7 @@
 // `*_commands.cpp` and is added here, so the whole surface reads in one place.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,8 +44,18 @@ void addReportCommands(CommandTable& table);
 void releaseWindowDocuments(const std::string& label);
 
 // The refusal of a comparison side that names a version by id (`heldLines`) when the version's
-// lines are no longer held; the UI then sends the lines themselves.
+// lines are no longer held; the UI then sends the lines themselves. It is recognised by its
+// code, never by its text.
 inline constexpr const char* kLinesNotHeld = "这个版本的内容已释放，请重新导入";
+inline constexpr const char* kLinesNotHeldCode = "lines-not-held";
+inline Error linesNotHeld() { return Error{kLinesNotHeld, kLinesNotHeldCode}; }
+
+// HTTP transports send a failure's code in this response header beside the message body; the
+// JSON-lines transport sends it as the answer's "code".
+inline constexpr const char* kFailureCodeHeader = "X-Quillo-Failure";
+
+// Every failure code a command may answer, for the UI's generated list.
+inline constexpr std::array<const char*, 1> kFailureCodes = {kLinesNotHeldCode};
 
 // The file bytes of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId);

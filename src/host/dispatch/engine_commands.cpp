@@ -14,9 +14,9 @@ namespace {
 using engine::AlignRow;
 using engine::CompareOptions;
 
-// Refusal of one nested field, in the dispatcher's wording.
+// Refusal of one nested field, in the dispatcher's wording, or a coded failure.
 struct Refusal {
-  std::string message;
+  Error error;
 };
 
 class Reader {
@@ -25,7 +25,7 @@ class Reader {
       : command_(std::move(command)), arg_(std::move(arg)) {}
 
   [[noreturn]] void refuse(const std::string& reason) const {
-    throw Refusal{invalidArgs(command_, arg_, reason)};
+    throw Refusal{fail(invalidArgs(command_, arg_, reason))};
   }
   void expect(const Json& value, ArgKind kind, const std::string& where) const {
     const bool ok =
@@ -96,7 +96,7 @@ engine::Side readSide(const Reader& reader, Json& value) {
   } else if (auto* held = reader.field(value, "heldLines", ArgKind::Bool, false, "");
              held != nullptr && held->get<bool>()) {
     auto lines = heldVersionLines(side.id);
-    if (!lines) throw Refusal{kLinesNotHeld};
+    if (!lines) throw Refusal{linesNotHeld()};
     side.lines = *lines;
   }
   return side;
@@ -268,7 +268,7 @@ Command engineCommand(std::string name, std::vector<ArgSpec> args, Body body) {
                    try {
                      return Value{body(name, a)};
                    } catch (const Refusal& refusal) {
-                     return fail(refusal.message);
+                     return refusal.error;
                    }
                  }};
 }

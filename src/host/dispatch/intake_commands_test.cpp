@@ -152,6 +152,11 @@ TEST_F(IntakeCommands, ComparisonsNameHeldVersionsByIdUntilReleased) {
             {"baseId", id}});
   ASSERT_FALSE(released.ok());
   EXPECT_EQ(released.error(), kLinesNotHeld);
+  EXPECT_EQ(released.errorCode(), kLinesNotHeldCode);
+  // Other refusals carry no code: the UI shows them.
+  auto bad = call("align_versions", {{"left", {{"id", 5}}}, {"right", other}});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.errorCode(), "");
 }
 
 // Commands move big values out of the arguments they are given: a call through the dispatcher

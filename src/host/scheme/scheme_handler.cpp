@@ -33,7 +33,8 @@ class PendingRequest {
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
 
-  void respond(int status, const std::string& contentType, std::string body) {
+  void respond(int status, const std::string& contentType, std::string body,
+               const std::string& failureCode = {}) {
     // The stream reads the body where it lies: a big answer is not copied again.
     auto* owned = new std::string(std::move(body));
     const gint64 size = static_cast<gint64>(owned->size());
@@ -49,6 +50,8 @@ class PendingRequest {
     soup_message_headers_append(headers, "Content-Type", contentType.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    if (!failureCode.empty())
+      soup_message_headers_append(headers, dispatch::kFailureCodeHeader, failureCode.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request_, response);
     g_object_unref(response);
@@ -56,7 +59,9 @@ class PendingRequest {
     g_bytes_unref(bytes);
   }
   void json(const Json& value) { respond(200, kJson, dumpCompact(value)); }
-  void error(int status, const std::string& message) { respond(status, kText, message); }
+  void error(int status, const std::string& message, const std::string& code = {}) {
+    respond(status, kText, message, code);
+  }
 
   WebKitURISchemeRequest* request() const { return request_; }
 
@@ -173,7 +178,7 @@ void hostFacility(Application& app, const std::string& name, const Json& args,
     }
     auto bytes = dispatch::heldVersionBytes(args.at("id").get<std::string>());
     if (!bytes) {
-      pending->error(400, dispatch::kLinesNotHeld);
+      pending->error(400, dispatch::kLinesNotHeld, dispatch::kLinesNotHeldCode);
       return;
     }
     platform::showSaveDialog(
@@ -254,7 +259,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     app.dispatcher().call(
         path.substr(invokePrefix.size()), std::move(args), [pending](dispatch::Reply reply) {
           if (!reply) {
-            pending->error(400, reply.error());
+            pending->error(400, reply.error(), reply.errorCode());
           } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
             pending->respond(200, bytes->contentType,
                              std::string(bytes->data.begin(), bytes->data.end()));

@@ -1,4 +1,4 @@
-// Generated from the native command table by the build (quillo-commands).
+// Generated from the native tables by the build (quillo-commands); do not edit.
 export const COMMAND_NAMES = [
   'align_versions',
   'build_overview',
@@ -43,3 +43,38 @@ export const COMMAND_NAMES = [
 ] as const;
 
 export type CommandName = (typeof COMMAND_NAMES)[number];
+
+// View mode → the label the view switch and the reports show.
+export const VIEW_MODE_LABELS = {
+  split: '并排',
+  uni: '合并校对',
+  ov: '总览',
+  original: '原件对照',
+  redline: '合稿红线',
+  body: '纯文本',
+  pixels: '页面视觉',
+  aligned: '智能表格',
+  address: '按行号',
+  plain: '纯文本',
+  curtain: '卷帘',
+  pixel: '像素差异',
+} as const;
+
+// The theme variables an exported HTML report keeps, in the order they are read.
+export const REPORT_THEME_VARIABLES = [
+  '--surface',
+  '--text',
+  '--border',
+  '--del-bg',
+  '--add-bg',
+  '--add-ink',
+  '--del-ink',
+] as const;
+
+// Codes of the failures the UI acts on instead of showing them (sent beside the message).
+export const FAILURE_CODES = ['lines-not-held'] as const;
+
+export type FailureCode = (typeof FAILURE_CODES)[number];
+
+// The response header that carries a failure's code.
+export const FAILURE_CODE_HEADER = 'X-Quillo-Failure';

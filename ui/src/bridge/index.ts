@@ -1,15 +1,37 @@
 // The UI's only way to the host: native commands (`invoke`), host facilities (dialogs, file
 // writes, version, window drag) and host events. Everything else in the UI imports from here.
 import type { CommandName } from './commands.gen';
-import { transport, runsInDesktopApp } from './transport';
+import { transport, runsInDesktopApp, type Failure } from './transport';
 
 export { listen, installHostEventEntry } from './events';
 export { runsInDesktopApp };
-export type { CommandName };
+export type { CommandName, Failure };
+// The rules the UI shares with the core, generated from its tables.
+export { FAILURE_CODES, REPORT_THEME_VARIABLES, VIEW_MODE_LABELS, type FailureCode } from './commands.gen';
+
+// A Failure (see invokeWithCode) as invoke rejects: its message string; anything else as it is.
+export function failureMessage(failure: unknown): unknown {
+  return typeof failure === 'object' && failure !== null && 'message' in failure
+    ? (failure as Failure).message
+    : failure;
+}
+
+const rejectWithMessage = (failure: unknown): never => {
+  throw failureMessage(failure);
+};
 
 // Calls a command by name with named arguments; resolves with its value (bytes arrive as a
 // Uint8Array) or rejects with the command's message string.
 export function invoke<T = unknown>(name: CommandName, args: Record<string, unknown> = {}): Promise<T> {
+  return (transport().post(`/invoke/${name}`, args) as Promise<T>).catch(rejectWithMessage);
+}
+
+// Like invoke, but rejects with the Failure, whose code tells the few failures a caller answers
+// itself (see FAILURE_CODES) from those it shows.
+export function invokeWithCode<T = unknown>(
+  name: CommandName,
+  args: Record<string, unknown> = {},
+): Promise<T> {
   return transport().post(`/invoke/${name}`, args) as Promise<T>;
 }
 
@@ -29,7 +51,7 @@ export interface DialogFilter {
 }
 
 function host<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  return transport().post(`/host/${name}`, args) as Promise<T>;
+  return (transport().post(`/host/${name}`, args) as Promise<T>).catch(rejectWithMessage);
 }
 
 // Absolute paths chosen, or null when cancelled.

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { FAILURE_CODE_HEADER } from './commands.gen';
 import { decodeAnswer, httpTransport, type Fetch } from './transport';
 
 function answer(status: number, body: BodyInit, type: string): Response {
@@ -38,9 +39,10 @@ describe('httpTransport', () => {
     const fetchStub: Fetch = async () => {
       throw new TypeError('Load failed');
     };
-    await expect(httpTransport(fetchStub, null).post('/invoke/x', {})).rejects.toBe(
-      '无法连接本机服务：TypeError: Load failed',
-    );
+    await expect(httpTransport(fetchStub, null).post('/invoke/x', {})).rejects.toEqual({
+      message: '无法连接本机服务：TypeError: Load failed',
+      code: null,
+    });
   });
 });
 
@@ -61,6 +63,23 @@ describe('decodeAnswer', () => {
     const failure = decodeAnswer(
       answer(400, 'command read_local_file missing required key path', 'text/plain; charset=utf-8'),
     );
-    await expect(failure).rejects.toBe('command read_local_file missing required key path');
+    await expect(failure).rejects.toEqual({
+      message: 'command read_local_file missing required key path',
+      code: null,
+    });
+  });
+
+  it.each([
+    ['a known code', 'lines-not-held', 'lines-not-held'],
+    ['a code this UI does not know', 'something-else', null],
+  ])('reads %s from the failure header beside the unchanged message', async (_reason, sent, code) => {
+    const response = new Response('这个版本的内容已释放，请重新导入', {
+      status: 400,
+      headers: { 'Content-Type': 'text/plain; charset=utf-8', [FAILURE_CODE_HEADER]: sent },
+    });
+    await expect(decodeAnswer(response)).rejects.toEqual({
+      message: '这个版本的内容已释放，请重新导入',
+      code,
+    });
   });
 });

@@ -1,6 +1,7 @@
 // The one transport to the host. In the desktop app the page is served from the app's own
 // scheme and the host answers POST /invoke/<command>; quillo-bridge's loopback server answers
 // the same paths and wants its run token, which arrives in the page address.
+import { FAILURE_CODE_HEADER, FAILURE_CODES, type FailureCode } from './commands.gen';
 
 const TOKEN_KEY = 'quillo.bridge.token';
 
@@ -15,15 +16,29 @@ function bridgeToken(): string | null {
 
 export type Fetch = (input: string, init: RequestInit) => Promise<Response>;
 
+// A refused request: the host's message exactly as written and, for the few failures the UI
+// acts on instead of showing them, their code (sent beside the message, in a header).
+export interface Failure {
+  message: string;
+  code: FailureCode | null;
+}
+
 export interface Transport {
   post(path: string, body: unknown): Promise<unknown>;
 }
 
+const knownCode = (code: string | null): FailureCode | null =>
+  FAILURE_CODES.find((known) => known === code) ?? null;
+
 // Answers decode by content type: JSON values, or raw bytes as a Uint8Array. Any non-2xx
-// answer rejects with its body text, exactly as the host wrote it.
+// answer rejects with a Failure: its body text, exactly as the host wrote it, and its code.
 export async function decodeAnswer(response: Response): Promise<unknown> {
   if (!response.ok) {
-    throw await response.text();
+    const failure: Failure = {
+      message: await response.text(),
+      code: knownCode(response.headers.get(FAILURE_CODE_HEADER)),
+    };
+    throw failure;
   }
   const type = response.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/json')) {
@@ -41,7 +56,8 @@ export function httpTransport(fetchImpl: Fetch, token: string | null): Transport
       try {
         response = await fetchImpl(path, { method: 'POST', headers, body: JSON.stringify(body ?? {}) });
       } catch (error) {
-        throw `无法连接本机服务：${String(error)}`;
+        const failure: Failure = { message: `无法连接本机服务：${String(error)}`, code: null };
+        throw failure;
       }
       return decodeAnswer(response);
     },

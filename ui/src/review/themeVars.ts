@@ -1,16 +1,8 @@
 // The colours an exported HTML report takes from the current theme: each variable's name, a
 // colon and its trimmed computed value, joined with ";". The core keeps only plain colour
-// values of these names, so whatever a value holds cannot leave the style rule.
-
-export const REPORT_THEME_VARIABLES = [
-  '--surface',
-  '--text',
-  '--border',
-  '--del-bg',
-  '--add-bg',
-  '--add-ink',
-  '--del-ink',
-] as const;
+// values of these names, so whatever a value holds cannot leave the style rule. The names come
+// from the core's filter.
+import { REPORT_THEME_VARIABLES } from '../bridge';
 
 export function themeVarsText(valueOf: (name: string) => string): string {
   return REPORT_THEME_VARIABLES.map((name) => `${name}:${valueOf(name).trim()}`).join(';');

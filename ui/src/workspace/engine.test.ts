@@ -2,8 +2,14 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Version } from '../intake/types';
 
 const invoke = vi.fn();
-vi.mock('../bridge', () => ({ invoke: (...args: unknown[]) => invoke(...args) }));
-const { hostEngine, LINES_NOT_HELD } = await import('./engine');
+vi.mock('../bridge', async (original) => ({
+  ...(await original<typeof import('../bridge')>()),
+  invokeWithCode: (...args: unknown[]) => invoke(...args),
+}));
+const { hostEngine } = await import('./engine');
+
+// The refusal as the transport hands it over: the user's text, recognised only by the code.
+const released = { message: '这个版本的内容已释放，请重新导入', code: 'lines-not-held' };
 
 const version = (id: string, lines: string[]) => ({ id, lines }) as unknown as Version;
 const sidesSent = () => invoke.mock.calls.map(([, args]) => [args.left, args.right]);
@@ -17,7 +23,7 @@ describe('comparison sides name held versions by id', () => {
     invoke.mockResolvedValueOnce('first');
     expect(await hostEngine.alignVersions(a, b, {} as never)).toBe('first');
 
-    invoke.mockRejectedValueOnce(LINES_NOT_HELD).mockResolvedValueOnce('second');
+    invoke.mockRejectedValueOnce(released).mockResolvedValueOnce('second');
     expect(await hostEngine.alignVersions(a, b, {} as never)).toBe('second');
 
     invoke.mockResolvedValueOnce('third');
@@ -42,11 +48,19 @@ describe('comparison sides name held versions by id', () => {
     ]);
   });
 
-  it('passes any other refusal on without a second call', async () => {
-    invoke.mockRejectedValueOnce('其他错误');
+  it.each([
+    ['another failure', { message: '其他错误', code: null }],
+    ['the same text without the code', { message: released.message, code: null }],
+  ])('passes %s on as its message without a second call', async (_reason, failure) => {
+    invoke.mockRejectedValueOnce(failure);
     await expect(hostEngine.alignVersions(version('c', []), version('d', []), {} as never)).rejects.toBe(
-      '其他错误',
+      failure.message,
     );
     expect(invoke).toHaveBeenCalledTimes(1);
+  });
+
+  it('answers a failed second call with its message', async () => {
+    invoke.mockRejectedValueOnce(released).mockRejectedValueOnce({ message: '坏了', code: null });
+    await expect(hostEngine.buildOverview([version('e', []), version('f', [])], 'e')).rejects.toBe('坏了');
   });
 });

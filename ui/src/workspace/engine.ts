@@ -1,6 +1,6 @@
 // The core's comparison operations as the workspace calls them. An interface so the state
 // logic that needs answers (jumps from the overview) runs in tests against a fake.
-import { invoke } from '../bridge';
+import { failureMessage, invoke, invokeWithCode, type Failure, type FailureCode } from '../bridge';
 import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
 import type { Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
@@ -15,22 +15,25 @@ export interface WorkspaceEngine {
 const side = (v: Version) => ({ id: v.id, lines: v.lines ?? [] });
 
 // The core keeps the lines of the versions it read: a side can name its version by id instead
-// of sending a big text back. The core refuses with this text once the version is released (or
+// of sending a big text back. The core refuses with this code once the version is released (or
 // never held it, as for pasted text); those sides are sent in full.
-export const LINES_NOT_HELD = '这个版本的内容已释放，请重新导入';
+const LINES_NOT_HELD: FailureCode = 'lines-not-held';
 const notHeld = new Set<string>();
 const heldSide = (v: Version) => (notHeld.has(v.id) ? side(v) : { id: v.id, heldLines: true });
 
+// `call` rejects with a Failure (invokeWithCode); what this answers rejects with the message.
 async function withHeldLines<T>(
   versions: readonly Version[],
   call: (sides: object[]) => Promise<T>,
 ): Promise<T> {
   try {
     return await call(versions.map(heldSide));
-  } catch (error) {
-    if (error !== LINES_NOT_HELD) throw error;
+  } catch (failure) {
+    if ((failure as Failure).code !== LINES_NOT_HELD) throw failureMessage(failure);
     versions.forEach((v) => notHeld.add(v.id));
-    return call(versions.map(side));
+    return call(versions.map(side)).catch((again: unknown) => {
+      throw failureMessage(again);
+    });
   }
 }
 
@@ -49,9 +52,11 @@ const redlineSide = (v: Version) => ({
 
 export const hostEngine: WorkspaceEngine = {
   alignVersions: (left, right, options) =>
-    withHeldLines([left, right], ([l, r]) => invoke('align_versions', { left: l, right: r, options })),
+    withHeldLines([left, right], ([l, r]) =>
+      invokeWithCode('align_versions', { left: l, right: r, options }),
+    ),
   buildOverview: (versions, baseId) =>
-    withHeldLines(versions, (sides) => invoke('build_overview', { versions: sides, baseId })),
+    withHeldLines(versions, (sides) => invokeWithCode('build_overview', { versions: sides, baseId })),
   findPairChange: (row, versionId, diff) =>
     invoke('find_pair_change', {
       row: { type: row.type, baseLineIdx: row.baseLineIdx, insertRanges: row.insertRanges },

@@ -1,43 +1,19 @@
 // View modes: which modes each family group offers, their labels, and how a requested or
 // default mode is chosen when a comparison starts.
+import { VIEW_MODE_LABELS } from '../bridge';
 import type { Family } from '../intake/types';
 
-export type Mode =
-  | 'split'
-  | 'uni'
-  | 'ov'
-  | 'original'
-  | 'redline'
-  | 'body'
-  | 'pixels'
-  | 'aligned'
-  | 'address'
-  | 'plain'
-  | 'curtain'
-  | 'pixel';
+// Every view mode, named as the core's table names it.
+export type Mode = keyof typeof VIEW_MODE_LABELS;
 
 export type TextMode = 'split' | 'uni' | 'ov';
 export type SourceMode = 'original' | 'redline' | 'body' | 'pixels';
 export type ImageMode = 'curtain' | 'split' | 'pixel';
 
-// Labels per family group: `split` and `plain` read differently depending on the family.
-const LABELS: Record<Mode, string> = {
-  split: '并排',
-  uni: '合并校对',
-  ov: '总览',
-  original: '原件对照',
-  redline: '合稿红线',
-  body: '纯文本',
-  pixels: '页面视觉',
-  aligned: '智能表格',
-  address: '按行号',
-  plain: '纯文本',
-  curtain: '卷帘',
-  pixel: '像素差异',
-};
-
+// Labels come from the core's table: `split` and `plain` read differently depending on the
+// family group.
 export function modeLabel(mode: Mode): string {
-  return LABELS[mode];
+  return VIEW_MODE_LABELS[mode];
 }
 
 export type DocumentFamily = 'word' | 'pdf' | 'presentation';
