@@ -50,6 +50,14 @@ async function shows(locator, text) {
   const handle = await locator.elementHandle({ timeout: 5000 });
   await locator.page().waitForFunction(([el, t]) => el.textContent === t, [handle, text], { timeout: 5000 });
 }
+// The sidebar's judged count is the core's progress line on the report the page compiled.
+async function countedLikeTheCore(sidebar, report) {
+  const progress = await core('report_progress', { items: report.items });
+  const shown = await sidebar.locator('.quillo-review-judged').textContent();
+  assert.ok(progress.startsWith(`${shown} · `), `sidebar "${shown}", core "${progress}"`);
+  const counts = await core('count_marks', { items: report.items });
+  assert.equal(shown, `已判断 ${counts.ok + counts.doubt} / ${counts.total}`);
+}
 const toastSeen = (page, text) => page.locator('.quillo-toast', { hasText: text }).waitFor({ timeout: 5000 });
 
 // Clicks an export entry and returns the download with the report the page asked the core to
@@ -189,6 +197,7 @@ try {
     const md = await exportAs(page, 'Markdown（.md）', 'render_markdown');
     assert.equal(md.name, '审阅报告 · a.md ⇄ b.md.md');
     assert.equal(md.bytes.toString('utf8'), await core('render_markdown', md.args));
+    await countedLikeTheCore(sidebar, md.args.report);
     const mdText = md.bytes.toString('utf8');
     assert.ok(mdText.startsWith('# 审阅报告 · a.md ⇄ b.md\n\n'), mdText.slice(0, 80));
     assert.match(mdText, /\n已判断 3 \/ 3 · 认可 2 · 存疑 1 · 未判断 0\n/);
@@ -308,6 +317,7 @@ try {
       ],
     );
     assert.equal(ovReport.bytes.toString('utf8'), await core('render_markdown', ovReport.args));
+    await countedLikeTheCore(sidebar, ovReport.args.report);
 
     // Selecting another row shows it in the panel.
     await page

@@ -7,7 +7,7 @@ import { chunked } from '../workspace/chunks';
 import { LazyChunks } from '../workspace/LazyChunks';
 import { scrollNearest } from '../workspace/scrolling';
 import { MarkControl } from './MarkControl';
-import { countJudged } from './marks';
+import type { Judged } from './marks';
 import { ModelSlot, PanelHeader } from './PanelHeader';
 import { filterCounts, FILTER_TABS, footText, KIND_SYMBOLS, kindWord, snippetLines } from './panel';
 import type { Mark, Marks } from './types';
@@ -18,6 +18,8 @@ export interface ChangeListProps {
   active: number;
   revealKey: string;
   marks: Marks;
+  // The core's count of the report (null until it answers).
+  judged: Judged | null;
   onFilter: (filter: ChangeFilter) => void;
   onSelect: (index: number) => void;
   onToggleMark: (key: string, mark: Mark) => void;
@@ -31,12 +33,8 @@ const CARD_HEIGHT = 62;
 const NO_CHANGES: ChangeBlock[] = [];
 
 export function ChangeList(props: ChangeListProps) {
-  const { diff, filter, active, marks } = props;
+  const { diff, filter, active, marks, judged } = props;
   const changes = diff?.changes ?? NO_CHANGES;
-  const judged = countJudged(
-    changes.map((change) => change.sig),
-    marks,
-  );
   const counts = filterCounts(changes);
   const shown = useMemo(
     () => changes.filter((change) => filter === 'all' || change.kind === filter),
@@ -53,7 +51,7 @@ export function ChangeList(props: ChangeListProps) {
     if (pane && card) scrollNearest(pane, card);
   }, [active, diff, props.revealKey]);
 
-  const foot = footText(judged.total, judged.ok, judged.doubt);
+  const foot = judged && footText(judged.total, judged.ok, judged.doubt);
   return (
     <section className="quillo-review-panel" aria-label="变化与批注">
       <PanelHeader title="变化与批注" count={`${changes.length} 处`} judged={judged} />
@@ -97,7 +95,7 @@ export function ChangeList(props: ChangeListProps) {
           />
         )}
       </div>
-      {filter === 'all' && changes.length > 0 && (
+      {filter === 'all' && changes.length > 0 && foot && (
         <footer className="quillo-review-listfoot">
           <span>{foot.text}</span>
           {foot.unjudged && (

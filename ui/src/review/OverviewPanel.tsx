@@ -5,7 +5,7 @@ import { letterAt } from '../intake/letters';
 import type { Overview, OverviewRow } from '../workspace/engineTypes';
 import { Segments } from '../workspace/Segments';
 import { MarkControl } from './MarkControl';
-import { countJudged } from './marks';
+import type { Judged } from './marks';
 import { ModelSlot, PanelHeader } from './PanelHeader';
 import type { Mark, Marks } from './types';
 
@@ -14,6 +14,8 @@ export interface OverviewPanelProps {
   versionIds: readonly string[];
   selectedKey: string | null;
   marks: Marks;
+  // The core's count of the report (null until it answers).
+  judged: Judged | null;
   onJump: (versionId: string, row: OverviewRow) => void;
   onToggleMark: (key: string, mark: Mark) => void;
 }
@@ -34,14 +36,11 @@ export function OverviewPanel({
   versionIds,
   selectedKey,
   marks,
+  judged,
   onJump,
   onToggleMark,
 }: OverviewPanelProps) {
   const changed = overview.rows.filter((row) => row.changed);
-  const judged = countJudged(
-    changed.map((row) => row.key),
-    marks,
-  );
   const row = shownRow(overview, selectedKey);
   const letterOf = (id: string) => letterAt(versionIds.indexOf(id));
   const base = letterOf(overview.baseId);

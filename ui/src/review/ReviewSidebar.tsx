@@ -19,6 +19,7 @@ import { OverviewPanel } from './OverviewPanel';
 import { choosePanel, hasReportFoot } from './panel';
 import { ReportFoot } from './ReportFoot';
 import type { Review } from './review';
+import { useJudged } from './useJudged';
 import './review.css';
 
 export function ReviewSidebar({
@@ -44,6 +45,7 @@ export function ReviewSidebar({
     () => ws.overview(oin!),
   );
   const panel = choosePanel(c, overview.value !== null);
+  const judged = useJudged(review, c, { pairDiff: pair.value, overview: overview.value }, marks);
 
   const onFilter = useCallback(
     (kind: ChangeFilter) => ws.update((s) => changeFilter(s, kind, ws.derivedNow(s).pairDiff)),
@@ -64,6 +66,7 @@ export function ReviewSidebar({
             versionIds={c.versions.map((v) => v.id)}
             selectedKey={c.selectedOvKey}
             marks={marks}
+            judged={judged}
             onJump={onJump}
             onToggleMark={review.handleToggleMark}
           />
@@ -78,6 +81,7 @@ export function ReviewSidebar({
             active={c.activeChangeIdx}
             revealKey={String(c.inspectorReveal)}
             marks={marks}
+            judged={judged}
             onFilter={onFilter}
             onSelect={onSelect}
             onToggleMark={review.handleToggleMark}

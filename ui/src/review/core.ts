@@ -1,10 +1,13 @@
-// The review's questions to the core: compiling a report and rendering it. The UI never
-// renders or escapes a report itself.
+// The review's questions to the core: compiling a report, counting its judgements and
+// rendering it. The UI never counts, renders or escapes a report itself.
 import { invoke } from '../bridge';
-import type { Marks, Report, ReportFormat } from './types';
+import type { Judged } from './marks';
+import type { Marks, Report, ReportFormat, ReportItem } from './types';
 
 export interface ReviewCore {
   compileReport(comparison: Record<string, unknown>, marks: Marks): Promise<Report>;
+  // Distinct keys of the items that are judged at all (structural ones never are).
+  countMarks(items: readonly ReportItem[]): Promise<Judged>;
   renderSummary(report: Report): Promise<string>;
   renderMarkdown(report: Report): Promise<string>;
   renderHtml(report: Report, themeVars: string): Promise<string>;
@@ -13,6 +16,7 @@ export interface ReviewCore {
 
 export const hostReviewCore: ReviewCore = {
   compileReport: (comparison, marks) => invoke('compile_report', { comparison, marks }),
+  countMarks: (items) => invoke('count_marks', { items }),
   renderSummary: (report) => invoke('render_summary', { report }),
   renderMarkdown: (report) => invoke('render_markdown', { report }),
   renderHtml: (report, themeVars) => invoke('render_html', { report, themeVars }),

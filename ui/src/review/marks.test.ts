@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countJudged, nextUnjudged, progressShares, toggleMark } from './marks';
+import { nextUnjudged, progressShares, toggleMark } from './marks';
 import { choosePanel, footText, kindWord, snippetLines } from './panel';
 import { themeVarsText } from './themeVars';
 import { startComparison, type Comparison } from '../workspace/comparison';
@@ -47,13 +47,7 @@ describe('nextUnjudged', () => {
 
 describe('progress', () => {
   it('4 changes, 1 approved, 1 doubtful: a quarter each', () => {
-    const judged = countJudged(['a', 'b', 'c', 'd'], { a: 'ok', c: 'doubt', gone: 'ok' });
-    expect(judged).toEqual({ total: 4, ok: 1, doubt: 1 });
-    expect(progressShares(judged)).toEqual({ ok: 0.25, doubt: 0.25 });
-  });
-
-  it('a key listed twice counts once', () => {
-    expect(countJudged(['row', 'row', 'other'], { row: 'ok' })).toEqual({ total: 2, ok: 1, doubt: 0 });
+    expect(progressShares({ total: 4, ok: 1, doubt: 1 })).toEqual({ ok: 0.25, doubt: 0.25 });
   });
 
   it('an empty list draws nothing', () => {

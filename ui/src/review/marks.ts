@@ -1,5 +1,6 @@
 // The rules of judging: toggling a mark, finding the next unjudged change, and the shares the
-// progress bar draws. Plain functions over marks and keys.
+// progress bar draws. Plain functions over marks and keys. Counting is the core's (count_marks):
+// it alone knows which items of a report are judged at all.
 import type { Mark, Marks } from './types';
 
 // Setting the mark a key already has removes it; the other mark replaces it.
@@ -23,22 +24,11 @@ export function nextUnjudged(keys: readonly string[], current: number, marks: Ma
   return null;
 }
 
+// The core's count of a report's judgements (count_marks).
 export interface Judged {
   total: number;
   ok: number;
   doubt: number;
-}
-
-// Counted over distinct keys, so a change listed twice counts once.
-export function countJudged(keys: readonly string[], marks: Marks): Judged {
-  const distinct = new Set(keys);
-  let ok = 0;
-  let doubt = 0;
-  for (const key of distinct) {
-    if (marks[key] === 'ok') ok += 1;
-    else if (marks[key] === 'doubt') doubt += 1;
-  }
-  return { total: distinct.size, ok, doubt };
 }
 
 // The widths of the progress bar's two segments as fractions of the bar.

@@ -13,7 +13,7 @@ const REPORT: Report = { title: '审阅报告 · a.md ⇄ b.md', date: 'd', view
 // and a save target per test.
 function setUp(
   diff: PairDiff,
-  options: { target?: Partial<SaveTarget>; clipboard?: () => Promise<void> } = {},
+  options: { target?: Partial<SaveTarget>; clipboard?: () => Promise<void>; report?: Report } = {},
 ) {
   let comparison: Comparison = startComparison(
     null,
@@ -22,10 +22,15 @@ function setUp(
   )!.comparison!;
   const toasts: string[] = [];
   const compiled: unknown[] = [];
+  const counted: unknown[] = [];
   const core: ReviewCore = {
     compileReport: async (c, marks) => {
       compiled.push({ c, marks });
-      return REPORT;
+      return options.report ?? REPORT;
+    },
+    countMarks: async (items) => {
+      counted.push(items);
+      return COUNTED;
     },
     renderSummary: async (r) => `summary of ${r.title}`,
     renderMarkdown: async () => '# md\n',
@@ -66,6 +71,7 @@ function setUp(
     review,
     toasts,
     compiled,
+    counted,
     clipboard,
     target,
     get comparison() {
@@ -76,6 +82,34 @@ function setUp(
     },
   };
 }
+
+// A report with a change listed twice and a structural item, and what the real core's
+// count_marks answers for its items (recorded through quillo-bridge): the structural item and
+// the repeated key do not count. The UI shows that answer and counts nothing itself.
+const COUNTED_REPORT: Report = {
+  ...REPORT,
+  items: [
+    { key: '[0]', location: '第 1 行', before: 'a', after: 'b', mark: 'ok', structural: false },
+    { key: '[0]', location: '第 1 行', before: 'a', after: 'b', mark: 'ok', structural: false },
+    { key: 'sheet:Q2', location: '工作表 Q2', before: '', after: '', mark: null, structural: true },
+    { key: '[1]', location: '第 3 行', before: 'c', after: '', mark: null, structural: false },
+  ],
+};
+const COUNTED = { ok: 1, doubt: 0, total: 2 };
+
+describe('judged counts', () => {
+  it("are the core's count of the report compiled with the current marks, items as compiled", async () => {
+    const diff = diffOfKinds(['m', 'd']);
+    const t = setUp(diff, { report: COUNTED_REPORT });
+    t.review.handleToggleMark('[0]', 'ok');
+    const judged = await t.review.judgedFor(t.comparison, { pairDiff: diff, overview: null });
+    expect(judged).toEqual(COUNTED);
+    expect(t.compiled).toEqual([
+      { c: expect.objectContaining({ currentMode: 'split' }), marks: { '[0]': 'ok' } },
+    ]);
+    expect(t.counted).toEqual([COUNTED_REPORT.items]);
+  });
+});
 
 describe('next unjudged', () => {
   it('makes the first unjudged change after the current one current, with a flash', () => {

@@ -5,7 +5,7 @@ import { messageOf } from '../intake/messages';
 import { jumpToChange, type Comparison } from '../workspace/comparison';
 import type { PairDiff } from '../workspace/engineTypes';
 import type { ReviewCore } from './core';
-import { nextUnjudged, toggleMark } from './marks';
+import { nextUnjudged, toggleMark, type Judged } from './marks';
 import { reportComparison, type ReportSources } from './reportInput';
 import { saveReport, type SaveTarget } from './saving';
 import type { Mark, Marks, Report, ReportFormat } from './types';
@@ -106,6 +106,13 @@ export class Review {
     } catch (error) {
       this.host.showToast(TEXT.exportFailed + messageOf(error));
     }
+  };
+
+  // The judged counts the sidebar shows: the core's count over the report that these sources
+  // and the current marks make, so the sidebar and every report say the same.
+  judgedFor = async (c: Comparison, sources: ReportSources): Promise<Judged> => {
+    const report = await this.core.compileReport(reportComparison(c, sources), this.state.marks);
+    return this.core.countMarks(report.items);
   };
 
   private async compile(): Promise<Report> {
