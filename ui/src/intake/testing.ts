@@ -1,20 +1,29 @@
-// A small stand-in for the core's intake commands, for tests of staging and imports: a few
-// extensions, the family check's message, and files whose reads can be held back.
+// A small stand-in for the core's intake commands, for tests of staging and imports: files
+// whose reads can be held back or fail. What the core decides (families and format labels,
+// refused names, the family check, pasted text) is never worked out here: it comes from
+// coreAnswers.json, the real core's answers recorded through quillo-bridge, and the test
+// `fake.core_answers` fails when the core answers a recorded case differently. A case that is
+// not recorded throws; add it to the file and record it (tests/fake/core_answers.mjs --write).
+import recorded from './coreAnswers.json';
 import type { IntakeCore } from './core';
 import type { FileStub, Version } from './types';
 
-const FAMILIES: Record<string, [string, string]> = {
-  txt: ['text', '纯文本'],
-  md: ['text', 'Markdown'],
-  json: ['text', 'JSON'],
-  png: ['image', 'PNG 图片'],
-  docx: ['word', 'Word 正文'],
-};
+type Answer = { ok?: unknown; error?: string } | null;
+
+// The recorded answer of `cmd` to `args`: its value, or its refusal thrown as the message.
+function answer<T>(cmd: keyof typeof recorded, args: object): T {
+  const key = JSON.stringify(args);
+  const cases = recorded[cmd] as { args: object; answer: Answer }[];
+  const found = cases.find((c) => JSON.stringify(c.args) === key)?.answer;
+  if (!found) throw new Error(`no recorded core answer for ${cmd} ${key}: add it to coreAnswers.json`);
+  if (found.error !== undefined) throw found.error;
+  return found.ok as T;
+}
+
+const stubFields = ({ name, family, formatLabel }: FileStub): FileStub => ({ name, family, formatLabel });
 
 export function fakeStub(name: string): FileStub {
-  const ext = name.includes('.') ? name.slice(name.lastIndexOf('.') + 1).toLowerCase() : '';
-  const [family, formatLabel] = FAMILIES[ext] ?? ['text', `${ext.toUpperCase()} 文本`];
-  return { name, family, formatLabel };
+  return answer('file_stub', { name });
 }
 
 export interface FakeFile {
@@ -42,24 +51,15 @@ export function fakeCore(files: Record<string, FakeFile> = {}) {
       return version({ ...stub, name }, path);
     },
     readVersionBytes: async (name) => version(fakeStub(name)),
-    pastedTextVersion: async (text, letter) => {
-      if (text.trim() === '') throw '剪贴板里没有可比较的文本或文件';
-      const ext = /^\s*[[{][\s\S]*[\]}]\s*$/.test(text) ? 'json' : 'txt';
-      return { ...version(fakeStub(`粘贴文本 ${letter}.${ext}`)), source: '来自剪贴板' };
-    },
+    pastedTextVersion: async (text, letter) => ({
+      ...version(fakeStub('x.txt')),
+      ...answer<Partial<Version>>('pasted_text_version', { text, letter }),
+    }),
     fileStub: async (name) => fakeStub(name),
-    checkFileName: async (name) =>
-      /\.(zip|gz)$/i.test(name) ? `「${name}」是压缩包，请解压后选择其中的文件。` : null,
-    checkSameFamily: async (items) => {
-      const [first, ...rest] = items;
-      const other = rest.find(
-        (item) =>
-          item.family !== first.family || (first.family === 'text' && item.formatLabel !== first.formatLabel),
-      );
-      if (!first || !other) return null;
-      return `无法跨类型比较「${first.name}」（${first.formatLabel}）和「${other.name}」（${other.formatLabel}）。请选择与「${first.name}」同类的文件。`;
-    },
-    pickerExtensions: async (stub) => (stub.family === 'word' ? ['docx'] : []),
+    checkFileName: async (name) => answer('check_file_name', { name }),
+    checkSameFamily: async (items) =>
+      items.length === 0 ? null : answer('check_same_family', { items: items.map(stubFields) }),
+    pickerExtensions: async (stub) => answer('picker_extensions', { stub: stubFields(stub) }),
     releaseVersions: async (ids) => {
       released.push(...ids);
       return ids.length;
