@@ -2,7 +2,7 @@ import { runsInDesktopApp, startWindowDrag } from '../bridge';
 import { AppIcon, BackIcon, GearIcon, SidebarIcon } from '../components/icons';
 import { Tip } from '../components/Tip';
 import type { Screen } from '../intake/types';
-import { isMac, keyLabel, PLATFORM, type Platform } from './platform';
+import { isMac, keyLabel, PLATFORM, type Platform } from '../components/platform';
 import type { Comparison } from '../workspace/comparison';
 
 // Below this width the name gives way to the back button and badge.

@@ -1,7 +1,7 @@
 // The status bar's texts for each screen.
 import type { Screen } from '../intake/types';
 import { versionLetter } from '../intake/letters';
-import { keyLabel } from './platform';
+import { keyLabel } from '../components/platform';
 import type { Comparison } from '../workspace/comparison';
 
 export interface StatusTexts {

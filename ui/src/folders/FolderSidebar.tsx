@@ -1,6 +1,6 @@
 // The folder screen's sidebar: the count of each status over all rows, the "只看改动" switch,
 // the files-only note and the shortcuts.
-import { keyLabel } from '../app/platform';
+import { keyLabel } from '../components/platform';
 import type { FolderSource } from '../intake/types';
 import { countLines, FOLDER_TEXT } from './folderList';
 import { OnlyChangesSwitch } from './FolderList';

@@ -1,5 +1,5 @@
 // The user's messages of staging and imports, character for character.
-import { keyLabel } from '../app/platform';
+import { keyLabel } from '../components/platform';
 
 export const MSG = {
   tooMany: '一组最多比较 5 个版本',

@@ -1,7 +1,7 @@
 // The comparison tools in their bar below the results, at the right: "搜索" opens the find
 // bar; "比对选项" holds the switches that shape the diff and the panes.
 import { useCallback, useRef, useState } from 'react';
-import { keyLabel } from '../app/platform';
+import { keyLabel } from '../components/platform';
 import { useDismiss } from '../components/useDismiss';
 import { usePopupPlacement } from '../components/usePopupPlacement';
 import { activeFamily, currentMode, type Comparison } from './comparison';

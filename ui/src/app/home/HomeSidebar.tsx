@@ -1,4 +1,4 @@
-import { keyLabel } from '../platform';
+import { keyLabel } from '../../components/platform';
 
 const SHORTCUTS: [string, string][] = [
   ['打开文件', keyLabel('Mod+O')],

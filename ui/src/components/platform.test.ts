@@ -57,7 +57,7 @@ describe('modifier symbols', () => {
 
   it('appear only in the platform module', () => {
     const paths = Object.keys(sources);
-    expect(paths).toContain('./statusText.ts');
+    expect(paths).toContain('../app/statusText.ts');
     expect(paths).toContain('../folders/FolderSidebar.tsx');
     const offenders = paths
       .filter((path) => !allowed.has(path))
