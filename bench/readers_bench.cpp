@@ -8,7 +8,8 @@
 //
 // Prints one line: "<best ms> <lines> <user cpu ms> <system cpu ms> <stage ms...>"; the CPU
 // figures are those of the round that used least, the stage figures belong to the best round (text:
-// read, decode and split; word: read, convert). Usage: readers_bench text|word|version <file> [rounds]
+// read, decode and split; word: read, convert). Usage: readers_bench text|word|version <file>
+// [rounds]
 #include <sys/resource.h>
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include <exception>
 #include <memory>
 
+#include "core/util/huge_page_heap.h"
 #include "host/app/application.h"
 #include "host/identity.h"
-#include "core/util/huge_page_heap.h"
 
 namespace {
 
