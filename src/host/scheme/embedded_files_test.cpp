@@ -51,8 +51,9 @@ TEST(EmbeddedFiles, TheAppIconIsServedAndNamedByThePage) {
   EXPECT_EQ(std::string(svg->begin(), svg->end()).rfind("<svg", 0), 0u);
   auto html = decompress(*findEmbedded("/index.html"));
   ASSERT_TRUE(html.has_value());
+  // The build writes page-relative addresses; from /index.html "./icon.svg" is /icon.svg.
   EXPECT_NE(std::string(html->begin(), html->end())
-                .find(R"(rel="icon" type="image/svg+xml" href="/icon.svg")"),
+                .find(R"(rel="icon" type="image/svg+xml" href="./icon.svg")"),
             std::string::npos);
 }
 
