@@ -181,8 +181,11 @@ std::vector<std::string> splitLines(std::string_view text) {
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   if (text.find('\r') == std::string_view::npos) {
     // Without carriage returns (most files) only LF can end a line: jump from one to the next.
+    // memchr is never handed an empty range: an empty view may have no data pointer at all.
     std::size_t begin = 0;
-    while (const void* hit = std::memchr(text.data() + begin, '\n', text.size() - begin)) {
+    while (begin < text.size()) {
+      const void* hit = std::memchr(text.data() + begin, '\n', text.size() - begin);
+      if (hit == nullptr) break;
       const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
       lines.emplace_back(text.substr(begin, end - begin));
       begin = end + 1;
