@@ -66,12 +66,12 @@ add_custom_command(
 enable_language(ASM)
 set_source_files_properties(${EMBED_ASM} PROPERTIES LANGUAGE ASM)
 add_library(quillo_ui_embedded STATIC ${EMBED_ASM} ${EMBED_TABLE}
-  ${CMAKE_SOURCE_DIR}/src/host/scheme/embedded_files.cpp)
+  ${CMAKE_SOURCE_DIR}/src/assets/embedded_files.cpp)
 target_include_directories(quillo_ui_embedded PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(quillo_ui_embedded PUBLIC PkgConfig::BROTLI)
 
 if(QUILLO_BUILD_UI)
-  add_executable(quillo_embedded_ui_tests ${CMAKE_SOURCE_DIR}/src/host/scheme/embedded_files_test.cpp)
+  add_executable(quillo_embedded_ui_tests ${CMAKE_SOURCE_DIR}/src/assets/embedded_files_test.cpp)
   target_link_libraries(quillo_embedded_ui_tests PRIVATE quillo_ui_embedded GTest::gtest GTest::gtest_main)
   gtest_discover_tests(quillo_embedded_ui_tests PROPERTIES LABELS ui-embed DISCOVERY_TIMEOUT 60)
 endif()

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::bridge {
 

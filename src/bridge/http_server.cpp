@@ -28,10 +28,10 @@
 #include "bridge/http_message.h"
 #include "core/util/json_parse.h"
 #include "core/util/system_error.h"
-#include "host/dispatch/commands.h"
-#include "host/dispatch/worker_pool.h"
-#include "host/identity.h"
-#include "host/scheme/embedded_files.h"
+#include "dispatch/commands.h"
+#include "dispatch/worker_pool.h"
+#include "dispatch/identity.h"
+#include "assets/embedded_files.h"
 
 namespace quillo::bridge {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/scheme/embedded_files.h"
+#include "assets/embedded_files.h"
 
 namespace quillo::bridge {
 namespace {

@@ -8,8 +8,8 @@
 #include "bridge/bridge_host.h"
 #include "core/util/base64.h"
 #include "core/util/json_parse.h"
-#include "host/dispatch/commands.h"
-#include "host/dispatch/worker_pool.h"
+#include "dispatch/commands.h"
+#include "dispatch/worker_pool.h"
 
 namespace quillo::bridge {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "core/util/json.h"
-#include "host/dispatch/command.h"
+#include "dispatch/command.h"
 
 namespace quillo::bridge {
 

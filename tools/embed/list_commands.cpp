@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 #include "shared_rules.h"
 
 int main(int argc, char** argv) {

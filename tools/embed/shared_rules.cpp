@@ -6,7 +6,7 @@
 
 #include "core/report/theme_vars.h"
 #include "core/report/view_modes.h"
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::tools {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "host/dispatch/commands.h"
-#include "host/identity.h"
+#include "dispatch/commands.h"
+#include "dispatch/identity.h"
 #include "host/scheme/scheme_handler.h"
 #include "host/window/app_window.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "host/dispatch/command.h"
+#include "dispatch/command.h"
 #include "host/platform/linux/main_executor.h"
 
 namespace quillo::host {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/util/huge_page_heap.h"
+#include "dispatch/identity.h"
 #include "host/app/application.h"
-#include "host/identity.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "core/files/atomic_write.h"
 #include "core/util/json_parse.h"
 #include "host/app/application.h"
-#include "host/dispatch/command.h"
-#include "host/dispatch/commands.h"
-#include "host/identity.h"
+#include "dispatch/command.h"
+#include "dispatch/commands.h"
+#include "dispatch/identity.h"
 #include "host/platform/linux/clipboard.h"
 #include "host/platform/linux/dialogs.h"
-#include "host/scheme/embedded_files.h"
+#include "assets/embedded_files.h"
 
 namespace quillo::host {
 

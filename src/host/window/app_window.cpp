@@ -1,7 +1,7 @@
 #include "host/window/app_window.h"
 
 #include "host/app/application.h"
-#include "host/identity.h"
+#include "dispatch/identity.h"
 
 namespace quillo::host {
 

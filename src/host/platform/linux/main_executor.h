@@ -2,8 +2,8 @@
 // context (the thread that owns every window and web view).
 #pragma once
 
-#include "host/dispatch/command.h"
-#include "host/dispatch/worker_pool.h"
+#include "dispatch/command.h"
+#include "dispatch/worker_pool.h"
 
 namespace quillo::platform {
 

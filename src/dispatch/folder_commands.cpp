@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/folders/folder_compare.h"
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 

@@ -1,4 +1,4 @@
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 #include <atomic>
 #include <cstdint>

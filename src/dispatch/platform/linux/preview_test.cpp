@@ -3,7 +3,7 @@
 // file manager on the session bus that records what it was asked to show. Run under
 // dbus-run-session, so the bus is private to the test; main() points the XDG variables at the
 // fake desktop before anything reads them.
-#include "host/platform/preview.h"
+#include "dispatch/platform/preview.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/report/marks.h"
 #include "core/report/render.h"
 #include "core/report/report_json.h"
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 

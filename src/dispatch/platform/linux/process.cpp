@@ -1,4 +1,4 @@
-#include "host/platform/process.h"
+#include "dispatch/platform/process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

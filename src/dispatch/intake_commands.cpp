@@ -9,7 +9,7 @@
 #include "core/intake/version.h"
 #include "core/intake/word_layout.h"
 #include "core/util/json_write.h"
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 namespace {

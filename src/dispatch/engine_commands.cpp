@@ -5,7 +5,7 @@
 #include "core/engine/engine_json.h"
 #include "core/engine/overview.h"
 #include "core/engine/redline.h"
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/util/result.h"
-#include "host/platform/process.h"
+#include "dispatch/platform/process.h"
 
 namespace quillo::platform {
 

@@ -1,4 +1,4 @@
-#include "host/dispatch/worker_pool.h"
+#include "dispatch/worker_pool.h"
 
 namespace quillo::dispatch {
 

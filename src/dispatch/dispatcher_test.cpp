@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/dispatch/command.h"
+#include "dispatch/command.h"
 
 #include <cstdio>
 #include <exception>

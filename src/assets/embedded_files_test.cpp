@@ -1,4 +1,4 @@
-#include "host/scheme/embedded_files.h"
+#include "assets/embedded_files.h"
 
 #include <gtest/gtest.h>
 

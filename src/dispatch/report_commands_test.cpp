@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/dispatch/commands.h"
+#include "dispatch/commands.h"
 
 namespace quillo::dispatch {
 namespace {

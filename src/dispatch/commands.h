@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "host/dispatch/command.h"
-#include "host/platform/process.h"
+#include "dispatch/command.h"
+#include "dispatch/platform/process.h"
 
 namespace quillo::dispatch {
 

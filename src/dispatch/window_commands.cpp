@@ -1,6 +1,6 @@
 // open_new_compare_window, emit_open_settings.
-#include "host/dispatch/commands.h"
-#include "host/identity.h"
+#include "dispatch/commands.h"
+#include "dispatch/identity.h"
 
 namespace quillo::dispatch {
 

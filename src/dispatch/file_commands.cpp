@@ -1,8 +1,8 @@
 // read_local_file, inspect_paths, preview_original, open_download_page.
 #include "core/files/local_files.h"
-#include "host/dispatch/commands.h"
-#include "host/identity.h"
-#include "host/platform/preview.h"
+#include "dispatch/commands.h"
+#include "dispatch/identity.h"
+#include "dispatch/platform/preview.h"
 
 namespace quillo::dispatch {
 

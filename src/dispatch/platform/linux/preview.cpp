@@ -1,4 +1,4 @@
-#include "host/platform/preview.h"
+#include "dispatch/platform/preview.h"
 
 #include <gio/gio.h>
 
