@@ -24,14 +24,14 @@
 #include <system_error>
 #include <thread>
 
+#include "assets/embedded_files.h"
 #include "bridge/bridge_host.h"
 #include "bridge/http_message.h"
 #include "core/util/json_parse.h"
 #include "core/util/system_error.h"
 #include "dispatch/commands.h"
-#include "dispatch/worker_pool.h"
 #include "dispatch/identity.h"
-#include "assets/embedded_files.h"
+#include "dispatch/worker_pool.h"
 
 namespace quillo::bridge {
 

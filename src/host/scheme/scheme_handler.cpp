@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "assets/embedded_files.h"
 #include "core/files/atomic_write.h"
 #include "core/util/json_parse.h"
-#include "host/app/application.h"
 #include "dispatch/command.h"
 #include "dispatch/commands.h"
 #include "dispatch/identity.h"
+#include "host/app/application.h"
 #include "host/platform/linux/clipboard.h"
 #include "host/platform/linux/dialogs.h"
-#include "assets/embedded_files.h"
 
 namespace quillo::host {
 

@@ -1,7 +1,7 @@
 #include "host/window/app_window.h"
 
-#include "host/app/application.h"
 #include "dispatch/identity.h"
+#include "host/app/application.h"
 
 namespace quillo::host {
 

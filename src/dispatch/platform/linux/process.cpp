@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "core/util/system_error.h"
+#include "dispatch/process.h"
 
 extern char** environ;
 
