@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "core/util/system_error.h"
-#include "dispatch/process.h"
 
 extern char** environ;
 
