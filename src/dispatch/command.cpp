@@ -8,12 +8,15 @@
 #include <utility>
 
 #include "core/util/base64.h"
+#include "core/util/check.h"
 
 namespace quillo::dispatch {
 
 void CommandTable::add(Command command) {
   auto name = command.name;
-  commands_.insert_or_assign(std::move(name), std::move(command));
+  const bool added = commands_.try_emplace(std::move(name), std::move(command)).second;
+  // Two rows under one name is a bug in the table: the later would silently win.
+  QUILLO_CHECK(added && "command names are unique");
 }
 
 const Command* CommandTable::find(const std::string& name) const {
@@ -64,8 +67,10 @@ const char* describeExpected(ArgKind kind) {
       return "a map";
     case ArgKind::UInt:
       return "u64";
+    case ArgKind::Int:
+      return "an integer";
     case ArgKind::Number:
-      return "f64";
+      return "a number";
     case ArgKind::Bool:
       return "a boolean";
     case ArgKind::Bytes:
@@ -105,6 +110,8 @@ bool matchesKind(const Json& value, ArgKind kind, std::string& elementError) {
     case ArgKind::UInt:
       return value.is_number_unsigned() ||
              (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    case ArgKind::Int:
+      return value.is_number_integer() || value.is_number_unsigned();
     case ArgKind::Number:
       return value.is_number();
     case ArgKind::Bool:

@@ -34,7 +34,8 @@ enum class ArgKind {
   Array,        // any array
   Object,       // any object
   UInt,         // non-negative integer
-  Number,       // any number
+  Int,          // any integer (no fraction)
+  Number,       // any number, fractions included
   Bool,
   Bytes,  // binary data: {"$bytes": "<base64>"} (or an array of numbers 0–255)
   Any,    // any JSON value, null included

@@ -159,6 +159,11 @@ TEST(Dispatcher, ThrowingCommandsAnswerInWordsWithoutTypeNames) {
   }
 }
 
+TEST(DispatcherDeathTest, DuplicateCommandNamesStopLoudly) {
+  CommandTable table = buildCommandTable({});
+  EXPECT_DEATH(table.add({"diff_inline", {}, Runs::Inline, nullptr}), "command names are unique");
+}
+
 TEST(Dispatcher, ReadLocalFileAnswersBytes) {
   Harness h;
   char pattern[] = "/tmp/quillo-dispatch-XXXXXX";

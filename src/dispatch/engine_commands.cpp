@@ -28,15 +28,16 @@ class Reader {
     throw Refusal{fail(invalidArgs(command_, arg_, reason))};
   }
   void expect(const Json& value, ArgKind kind, const std::string& where) const {
-    const bool ok =
-        kind == ArgKind::Bool     ? value.is_boolean()
-        : kind == ArgKind::String ? value.is_string()
-        : kind == ArgKind::Array  ? value.is_array()
-        : kind == ArgKind::Object ? value.is_object()
-        : kind == ArgKind::UInt   ? (value.is_number_unsigned() ||
-                                   (value.is_number_integer() && value.get<std::int64_t>() >= 0))
-        : kind == ArgKind::Number ? value.is_number_integer() || value.is_number_unsigned()
-                                  : true;
+    const bool ok = kind == ArgKind::Bool     ? value.is_boolean()
+                    : kind == ArgKind::String ? value.is_string()
+                    : kind == ArgKind::Array  ? value.is_array()
+                    : kind == ArgKind::Object ? value.is_object()
+                    : kind == ArgKind::UInt
+                        ? (value.is_number_unsigned() ||
+                           (value.is_number_integer() && value.get<std::int64_t>() >= 0))
+                    : kind == ArgKind::Int ? value.is_number_integer() || value.is_number_unsigned()
+                    : kind == ArgKind::Number ? value.is_number()
+                                              : true;
     if (!ok) refuse(where + ": " + describeTypeMismatch(value, kind));
   }
   const Json* field(const Json& object, const char* name, ArgKind kind, bool required,
@@ -154,7 +155,7 @@ std::optional<engine::RedlineSide> readRedlineSide(const Reader& reader, const J
     const Json* map = reader.field(value, field, ArgKind::Object, false, "");
     if (map == nullptr) return;
     for (const auto& [key, number] : map->items()) {
-      reader.expect(number, ArgKind::Number, std::string("field `") + field + "`");
+      reader.expect(number, ArgKind::Int, std::string("field `") + field + "." + key + "`");
       std::size_t index = 0;
       try {
         std::size_t used = 0;
@@ -170,8 +171,7 @@ std::optional<engine::RedlineSide> readRedlineSide(const Reader& reader, const J
   readMap("headings", headings);
   for (const auto& [index, level] : headings) side.headings[index] = static_cast<int>(level);
   readMap("paragraphs", side.paragraphs);
-  if (auto* ocr =
-          value.contains("ocr") && value.at("ocr").is_string() ? &value.at("ocr") : nullptr) {
+  if (auto* ocr = reader.field(value, "ocr", ArgKind::String, false, "")) {
     side.ocr = ocr->get<std::string>();
   }
   return side;
@@ -182,7 +182,7 @@ engine::OverviewRow readOverviewRow(const Reader& reader, const Json& row) {
   const auto type = reader.field(row, "type", ArgKind::String, true, "")->get<std::string>();
   if (type != "line" && type != "insert") reader.refuse("unknown row type `" + type + "`");
   out.insert = type == "insert";
-  const Json* base = reader.field(row, "baseLineIdx", ArgKind::Number, true, "");
+  const Json* base = reader.field(row, "baseLineIdx", ArgKind::Int, true, "");
   out.baseLineIdx = base->get<std::int64_t>();
   if (const Json* ranges = reader.field(row, "insertRanges", ArgKind::Object, false, "")) {
     for (const auto& [id, range] : ranges->items()) {
@@ -360,8 +360,8 @@ void addEngineCommands(CommandTable& table) {
 
   table.add(engineCommand("build_redline_blocks",
                           {{"key", ArgKind::String},
-                           {"left", ArgKind::Any},
-                           {"right", ArgKind::Any},
+                           {"left", ArgKind::Any, true},
+                           {"right", ArgKind::Any, true},
                            {"pairDiff", ArgKind::Object, true},
                            {"pageMode", ArgKind::Bool}},
                           [](const std::string& name, const Json& a) {

@@ -151,6 +151,29 @@ TEST(AlignVersions, RowsAndBlocks) {
   }
 }
 
+// The pairing threshold (0.35) pinned from both sides: in a run of one deleted and two added
+// lines, a third of the tokens in common (0.33) stays apart, two fifths (0.40) pair.
+TEST(AlignVersions, PairingThresholdHoldsFromBothSides) {
+  const struct {
+    const char* why;
+    std::vector<std::string> left, right;
+    const char* rows;
+  } cases[] = {
+      {"just below the threshold stays apart",
+       {"甲乙丙", "keep"},
+       {"甲丁戊", "子丑寅", "keep"},
+       "d(0,-) a(-,0) a(-,1) s(1,2)"},
+      {"just above the threshold pairs",
+       {"甲乙丙丁戊", "keep"},
+       {"甲乙己庚辛", "子丑寅", "keep"},
+       "m(0,0) a(-,1) s(1,2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(renderRows(alignVersions({"L", c.left}, {"R", c.right})), c.rows);
+  }
+}
+
 TEST(AlignVersions, ModifiedRowCarriesInlineSegmentsAndTexts) {
   const auto diff = alignVersions({"L", {"甲方应在十日内付款"}}, {"R", {"乙方应于十日内付款"}});
   const Json row = toJson(diff.rows.at(0));

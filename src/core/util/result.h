@@ -2,13 +2,15 @@
 //
 // Expected failures travel as values. `Result<T>` holds either a T or an `Error` whose
 // `message` is the exact text a user sees (Chinese where we produce it ourselves). Bugs are
-// not Results: they are assertions.
+// not Results: they are checks (QUILLO_CHECK), kept in release builds — reading the value of
+// a failure, or the error of a success, stops the process.
 #pragma once
 
-#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "core/util/check.h"
 
 namespace quillo {
 
@@ -31,15 +33,15 @@ class [[nodiscard]] Result {
   explicit operator bool() const { return ok(); }
 
   T& value() & {
-    assert(ok());
+    QUILLO_CHECK(ok());
     return std::get<0>(state_);
   }
   const T& value() const& {
-    assert(ok());
+    QUILLO_CHECK(ok());
     return std::get<0>(state_);
   }
   T&& value() && {
-    assert(ok());
+    QUILLO_CHECK(ok());
     return std::get<0>(std::move(state_));
   }
   T* operator->() { return &value(); }
@@ -48,7 +50,7 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
 
   const std::string& error() const {
-    assert(!ok());
+    QUILLO_CHECK(!ok());
     return std::get<1>(state_).message;
   }
   const std::string& errorCode() const {

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "dispatch/commands.h"
+
+namespace quillo::dispatch {
+namespace {
+
+class EngineCommands : public ::testing::Test {
+ protected:
+  EngineCommands() : table_(buildCommandTable({})) {}
+  Reply call(const std::string& name, const Json& args) {
+    const Command* command = table_.find(name);
+    EXPECT_NE(command, nullptr);
+    if (auto refusal = checkArguments(*command, args)) return fail(*refusal);
+    return command->run(args);
+  }
+  static Json json(const Reply& reply) {
+    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    return reply.ok() ? std::get<Json>(reply.value()) : Json();
+  }
+  static std::string error(const Reply& reply) { return reply.ok() ? "<ok>" : reply.error(); }
+  CommandTable table_;
+};
+
+// A page present in one version only has no record on the other side: the absent side reads as
+// an empty one, in page mode (nothing to show) and out of it (every line added or deleted).
+TEST_F(EngineCommands, RedlineBlocksWithOneSideAbsentAnswerAsForAnEmptySide) {
+  const Json present = {{"lines", {"# 标题", "正文"}}, {"headings", {{"0", 1}}}};
+  const Json empty = {{"lines", Json::array()}};
+  for (const bool pageMode : {false, true}) {
+    for (const char* absent : {"left", "right"}) {
+      SCOPED_TRACE(std::string(absent) + (pageMode ? " absent, page mode" : " absent"));
+      const char* other = std::string(absent) == "left" ? "right" : "left";
+      const Json oneSided = {{"key", "p1"}, {other, present}, {"pageMode", pageMode}};
+      Json withEmpty = oneSided;
+      withEmpty[absent] = empty;
+      const Json answer = json(call("build_redline_blocks", oneSided));
+      EXPECT_EQ(answer, json(call("build_redline_blocks", withEmpty)));
+      EXPECT_EQ(answer["missing"], pageMode);
+      if (!pageMode) {
+        ASSERT_EQ(answer["blocks"].size(), 2U);
+        EXPECT_EQ(answer["blocks"][0]["level"], 1);
+      }
+    }
+  }
+}
+
+TEST_F(EngineCommands, NestedNumbersAndTextsOfTheWrongTypeAreRefusedByName) {
+  const struct {
+    const char* reason;
+    const char* command;
+    Json args;
+    const char* message;
+  } cases[] = {
+      {"a heading level with a fraction",
+       "build_redline_blocks",
+       {{"key", "k"},
+        {"left", {{"lines", {"a"}}, {"headings", {{"0", 1.5}}}}},
+        {"pageMode", false}},
+       "invalid args `left` for command `build_redline_blocks`: field `headings.0`: invalid type: "
+       "floating point `1.5`, expected an integer"},
+      {"a paragraph number given as text",
+       "build_redline_blocks",
+       {{"key", "k"},
+        {"right", {{"lines", {"a"}}, {"paragraphs", {{"0", "3"}}}}},
+        {"pageMode", false}},
+       "invalid args `right` for command `build_redline_blocks`: field `paragraphs.0`: invalid "
+       "type: "
+       "string \"3\", expected an integer"},
+      {"a recognition state that is not text",
+       "build_redline_blocks",
+       {{"key", "k"}, {"left", {{"lines", {"a"}}, {"ocr", 1}}}, {"pageMode", true}},
+       "invalid args `left` for command `build_redline_blocks`: field `ocr`: invalid type: "
+       "integer `1`, expected a string"},
+      {"an overview row index with a fraction",
+       "find_pair_change",
+       {{"row", {{"type", "line"}, {"baseLineIdx", 0.5}}},
+        {"versionId", "B"},
+        {"pairDiff", {{"rows", Json::array()}}}},
+       "invalid args `row` for command `find_pair_change`: field `baseLineIdx`: invalid type: "
+       "floating point `0.5`, expected an integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(error(call(c.command, c.args)), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace quillo::dispatch
