@@ -22,24 +22,26 @@ class EngineCommands : public ::testing::Test {
   CommandTable table_;
 };
 
-// A page present in one version only has no record on the other side: the absent side reads as
-// an empty one, in page mode (nothing to show) and out of it (every line added or deleted).
-TEST_F(EngineCommands, RedlineBlocksWithOneSideAbsentAnswerAsForAnEmptySide) {
+// A page present in one version only has no record on the other side: an absent side is taken
+// as a null one (not refused), and out of page mode it reads as an empty side (every line added
+// or deleted).
+TEST_F(EngineCommands, RedlineBlocksWithOneSideAbsentAnswerAsForANullSide) {
   const Json present = {{"lines", {"# 标题", "正文"}}, {"headings", {{"0", 1}}}};
-  const Json empty = {{"lines", Json::array()}};
   for (const bool pageMode : {false, true}) {
     for (const char* absent : {"left", "right"}) {
       SCOPED_TRACE(std::string(absent) + (pageMode ? " absent, page mode" : " absent"));
       const char* other = std::string(absent) == "left" ? "right" : "left";
       const Json oneSided = {{"key", "p1"}, {other, present}, {"pageMode", pageMode}};
-      Json withEmpty = oneSided;
-      withEmpty[absent] = empty;
+      Json withNull = oneSided;
+      withNull[absent] = nullptr;
       const Json answer = json(call("build_redline_blocks", oneSided));
-      EXPECT_EQ(answer, json(call("build_redline_blocks", withEmpty)));
-      EXPECT_EQ(answer["missing"], pageMode);
+      EXPECT_EQ(answer, json(call("build_redline_blocks", withNull)));
+      ASSERT_EQ(answer["blocks"].size(), 2U);
+      EXPECT_EQ(answer["blocks"][0]["level"], 1);
       if (!pageMode) {
-        ASSERT_EQ(answer["blocks"].size(), 2U);
-        EXPECT_EQ(answer["blocks"][0]["level"], 1);
+        Json withEmpty = oneSided;
+        withEmpty[absent] = {{"lines", Json::array()}};
+        EXPECT_EQ(answer, json(call("build_redline_blocks", withEmpty)));
       }
     }
   }
