@@ -12,7 +12,8 @@ class EngineCommands : public ::testing::Test {
     const Command* command = table_.find(name);
     EXPECT_NE(command, nullptr);
     if (auto refusal = checkArguments(*command, args)) return fail(*refusal);
-    return command->run(args);
+    Json owned = args;
+    return command->run(owned);
   }
   static Json json(const Reply& reply) {
     EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
