@@ -54,7 +54,7 @@ class [[nodiscard]] Result {
     return std::get<1>(state_).message;
   }
   const std::string& errorCode() const {
-    assert(!ok());
+    QUILLO_CHECK(!ok());
     return std::get<1>(state_).code;
   }
 
