@@ -13,10 +13,10 @@
 namespace quillo::dispatch {
 
 void CommandTable::add(Command command) {
-  auto name = command.name;
-  const bool added = commands_.try_emplace(std::move(name), std::move(command)).second;
   // Two rows under one name is a bug in the table: the later would silently win.
-  QUILLO_CHECK(added && "command names are unique");
+  QUILLO_CHECK(!commands_.contains(command.name) && "command names are unique");
+  auto name = command.name;
+  commands_.emplace(std::move(name), std::move(command));
 }
 
 const Command* CommandTable::find(const std::string& name) const {
