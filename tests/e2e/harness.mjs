@@ -2,8 +2,6 @@
 // Chromium, headless, with background networking off (this machine has no outside network).
 import { spawn } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 // Starts `quillo-bridge --http` and resolves with the child and the first line it prints: the
@@ -54,8 +52,8 @@ export async function openComparison(owner, url, paths) {
   return { page, errors };
 }
 
-// The folder of real-world documents that is not part of the repository: $QUILLO_CORPUS, else
-// shared/corpus beside the repository. Without one the test ends as skipped (exit 77, which
+// The folder of real-world documents that is not part of the repository, named by $QUILLO_CORPUS
+// (the tests never look outside the repository on their own). Without one the test ends as skipped (exit 77, which
 // CTest reports as skipped) with the reason; a QUILLO_CORPUS that names no folder is an error.
 export const SKIPPED = 77;
 export function corpusOrSkip() {
@@ -64,9 +62,7 @@ export function corpusOrSkip() {
     if (!existsSync(chosen) || !statSync(chosen).isDirectory()) throw new Error(`QUILLO_CORPUS is not a folder: ${chosen}`);
     return chosen;
   }
-  const beside = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'shared', 'corpus');
-  if (existsSync(beside)) return beside;
-  console.log(`skipped: no corpus folder (set QUILLO_CORPUS, or place one at ${beside})`);
+  console.log('skipped: no corpus folder (set QUILLO_CORPUS to one)');
   process.exit(SKIPPED);
 }
 
