@@ -9,6 +9,7 @@
 #include "core/intake/version.h"
 #include "core/intake/word_layout.h"
 #include "core/util/json_write.h"
+#include "core/util/size_label.h"
 #include "dispatch/commands.h"
 
 namespace quillo::dispatch {
@@ -181,7 +182,7 @@ void addIntakeCommands(CommandTable& table) {
 
   table.add(
       {"format_size", {{"bytes", ArgKind::UInt}}, Runs::Inline, [](const Json& args) -> Reply {
-         return Value{Json(intake::formatSize(args.at("bytes").get<std::uint64_t>()))};
+         return Value{Json(formatSize(args.at("bytes").get<std::uint64_t>()))};
        }});
 
   table.add(

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/files/name_fit.h"
 #include "core/util/system_error.h"
+#include "core/util/utf8.h"
 
 namespace quillo::files {
 
@@ -42,15 +44,10 @@ std::string baseNameOf(const std::string& path) {
 // name is shortened (at a character boundary) so that prefix and suffix still fit a file
 // system's 255-byte name limit when the target's name is near it.
 std::string temporaryPattern(const std::string& directory, const std::string& target) {
-  constexpr std::size_t kMaxNameBytes = 255;
   constexpr std::string_view kSuffix = ".XXXXXX";
   std::string name = baseNameOf(target);
   const std::size_t room = kMaxNameBytes - 1 - kSuffix.size();  // 1 for the leading "."
-  if (name.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
+  name.resize(codePointCut(name, room));
   return directory + "/." + name + std::string(kSuffix);
 }
 

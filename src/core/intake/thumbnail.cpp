@@ -1,5 +1,6 @@
 #include "core/intake/thumbnail.h"
 
+#include "core/intake/families.h"
 #include "core/intake/zip_package.h"
 
 namespace quillo::intake {
@@ -8,10 +9,6 @@ namespace {
 
 // A thumbnail is a small picture; anything larger is not one we want to hand to a card.
 constexpr std::size_t kMaxThumbnailBytes = 8u << 20;
-
-bool startsWith(const std::string& bytes, std::string_view magic) {
-  return bytes.size() >= magic.size() && std::string_view(bytes).substr(0, magic.size()) == magic;
-}
 
 }  // namespace
 
@@ -27,11 +24,10 @@ std::optional<EmbeddedThumbnail> embeddedThumbnail(std::span<const std::uint8_t>
     auto bytes = zip->read(name);
     if (!bytes) return std::nullopt;
     // Trust the picture's own signature, not the part name.
-    if (startsWith(*bytes, "\xFF\xD8\xFF"))
-      return EmbeddedThumbnail{std::move(*bytes), "image/jpeg"};
-    if (startsWith(*bytes, "\x89PNG\r\n\x1A\n"))
-      return EmbeddedThumbnail{std::move(*bytes), "image/png"};
-    return std::nullopt;
+    auto type = sniffFileType(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    if (type != "image/jpeg" && type != "image/png") return std::nullopt;
+    return EmbeddedThumbnail{std::move(*bytes), std::move(*type)};
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "core/intake/image_decode.h"
 #include "core/intake/text_decode.h"
 #include "core/intake/word_body.h"
+#include "core/util/utf8.h"
 
 namespace quillo::intake {
 namespace {
@@ -44,50 +45,10 @@ std::string base36(std::uint64_t value) {
   return out;
 }
 
-// Byte length of the white-space character at `i` (JavaScript's \s set: the ASCII controls
-// tab…carriage return, space, no-break space, the Unicode space separators, line and
-// paragraph separators and the byte-order mark), 0 when there is none.
-std::size_t whitespaceLength(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) {
-    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u;
-  };
-  const unsigned b0 = byte(i);
-  if (b0 == ' ' || (b0 >= 0x09 && b0 <= 0x0D)) return 1;
-  const unsigned b1 = byte(i + 1), b2 = byte(i + 2);
-  if (b0 == 0xC2 && b1 == 0xA0) return 2;                // U+00A0
-  if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
-  if (b0 == 0xE2 && b1 == 0x80 &&
-      ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) {
-    return 3;  // U+2000–200A, 2028, 2029, 202F
-  }
-  if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
-  if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
-  if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) return 3;  // U+FEFF
-  return 0;
-}
-
 // Line terminators as a multi-line pattern sees them: LF, CR, U+2028, U+2029.
 bool isLineTerminator(std::string_view s, std::size_t i) {
   if (s[i] == '\n' || s[i] == '\r') return true;
   return s.compare(i, 3, "\xE2\x80\xA8") == 0 || s.compare(i, 3, "\xE2\x80\xA9") == 0;
-}
-
-std::string_view trimWhitespace(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    const auto n = whitespaceLength(s, begin);
-    if (n == 0) break;
-    begin += n;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    // Step back over one character; white space is at most three bytes.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (whitespaceLength(s, start) != end - start) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
 }
 
 bool looksLikeMarkdown(std::string_view s) {
@@ -213,19 +174,6 @@ std::string newVersionId() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   const std::uint64_t n = sequence.fetch_add(1, std::memory_order_relaxed);
   return "ver-" + base36(static_cast<std::uint64_t>(ms)) + "-" + std::to_string(n);
-}
-
-std::string formatSize(std::uint64_t bytes) {
-  auto tenths = [](std::uint64_t value, std::uint64_t unit) {
-    // One decimal, rounding halves up on the exact quotient, as a decimal formatter of the
-    // exact value does (1.25 KB shows as 1.3 KB).
-    const std::uint64_t remainder = value % unit;
-    const std::uint64_t n = value / unit * 10 + (remainder * 20 + unit) / (2 * unit);
-    return std::to_string(n / 10) + "." + std::to_string(n % 10);
-  };
-  if (bytes < 1024) return std::to_string(bytes) + " B";
-  if (bytes < 1048576) return tenths(bytes, 1024) + " KB";
-  return tenths(bytes, 1048576) + " MB";
 }
 
 std::string pathSource(std::string_view path) {

@@ -48,9 +48,6 @@ std::string pastedTextExtension(std::string_view text);
 // "ver-" + milliseconds since the epoch in base 36 + "-" + a process-wide sequence from 1.
 std::string newVersionId();
 
-// "{n} B", "{x.y} KB" or "{x.y} MB" (halves round up).
-std::string formatSize(std::uint64_t bytes);
-
 // "本地文件 · {parent}" from the second-to-last part of the path, "本地文件" without one.
 std::string pathSource(std::string_view path);
 

@@ -37,26 +37,6 @@ std::vector<std::string> keysOf(const Json& record) {
   return keys;
 }
 
-TEST(Version, FormatsSizes) {
-  const struct {
-    std::uint64_t bytes;
-    const char* label;
-  } cases[] = {
-      {0, "0 B"},
-      {1023, "1023 B"},
-      {1024, "1.0 KB"},
-      {1536, "1.5 KB"},
-      {1280, "1.3 KB"},  // 1.25: halves round up
-      {1048575, "1024.0 KB"},
-      {1048576, "1.0 MB"},
-      {5767168, "5.5 MB"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(formatSize(c.bytes), c.label);
-  }
-}
-
 TEST(Version, SourceNamesTheParentFolder) {
   const struct {
     const char* path;

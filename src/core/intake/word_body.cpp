@@ -8,6 +8,7 @@
 
 #include "core/intake/case_mapping.h"
 #include "core/intake/ooxml_package.h"
+#include "core/util/utf8.h"
 
 namespace quillo::intake {
 namespace {
@@ -323,25 +324,7 @@ class BodyWalker {
     // Symbol fonts store their characters in the private-use block F000–F0FF.
     if (code >= 0xF020 && code <= 0xF0FF) code -= 0xF000;
     if (code < 0x20 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return;
-    appendCodePoint(text, static_cast<char32_t>(code));
-  }
-
-  static void appendCodePoint(std::string& out, char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    appendUtf8(text, static_cast<char32_t>(code));
   }
 
   // Text boxes inside a drawing; a drawing's alternatives hold the same box twice, so only one

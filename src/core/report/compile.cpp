@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/report/size_label.h"
+#include "core/util/size_label.h"
 
 namespace quillo::report {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/report/utf8.h"
+#include "core/util/utf8.h"
 
 namespace quillo::report {
 
@@ -64,7 +64,8 @@ std::string escapeMarkdownInline(std::string_view text) {
   bool inWhitespace = false;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
-    const char32_t c = nextCodePoint(text, pos);
+    char32_t c;
+    pos = nextCodePoint(text, pos, c);
     if (isWhitespace(c)) {
       if (!inWhitespace) out += ' ';
       inWhitespace = true;

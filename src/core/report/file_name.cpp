@@ -1,6 +1,6 @@
 #include "core/report/file_name.h"
 
-#include "core/report/utf8.h"
+#include "core/util/utf8.h"
 
 namespace quillo::report {
 
@@ -30,7 +30,8 @@ std::string reportFileStem(std::string_view title) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < title.size();) {
     const std::size_t start = pos;
-    const char32_t c = nextCodePoint(title, pos);
+    char32_t c;
+    pos = nextCodePoint(title, pos, c);
     units += utf16Units(c);
     if (units > kFileNameMaxUnits) break;
     if (isForbidden(c)) {

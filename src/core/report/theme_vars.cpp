@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/report/utf8.h"
+#include "core/util/utf8.h"
 
 namespace quillo::report {
 
@@ -41,7 +41,8 @@ bool isRgbColour(std::string_view value) {
   if (rest.size() < 2 || rest.back() != ')') return false;
   rest.remove_suffix(1);
   for (std::size_t pos = 0; pos < rest.size();) {
-    const char32_t c = nextCodePoint(rest, pos);
+    char32_t c;
+    pos = nextCodePoint(rest, pos, c);
     const bool allowed =
         (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '%' || c == '/' || isWhitespace(c);
     if (!allowed) return false;

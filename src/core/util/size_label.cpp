@@ -1,6 +1,6 @@
-#include "core/report/size_label.h"
+#include "core/util/size_label.h"
 
-namespace quillo::report {
+namespace quillo {
 
 namespace {
 
@@ -25,4 +25,4 @@ std::string formatSize(std::uint64_t bytes) {
   return oneDecimal(bytes, kMiB) + " MB";
 }
 
-}  // namespace quillo::report
+}  // namespace quillo
