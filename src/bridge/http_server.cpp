@@ -31,6 +31,7 @@
 #include "core/util/system_error.h"
 #include "dispatch/commands.h"
 #include "dispatch/identity.h"
+#include "dispatch/served_images.h"
 #include "dispatch/worker_pool.h"
 
 namespace quillo::bridge {
@@ -339,6 +340,7 @@ struct HttpServer::State {
       }
       return {};
     }
+    if (request.path.rfind(dispatch::kImageRoutePrefix, 0) == 0) return serveImage(request);
     const auto* file = assets::findEmbedded(request.path);
     if (file == nullptr) return HttpResponse::text(404, "not found");
     auto bytes = assets::decompress(*file);
@@ -349,6 +351,18 @@ struct HttpServer::State {
     // with the page lets them through, and never reaches us from another site's page.
     response.extraHeaders =
         "Set-Cookie: quillo_token=" + token + "; Path=/; HttpOnly; SameSite=Strict\r\n";
+    if (request.method == "HEAD") response.headOnly = true;
+    return response;
+  }
+
+  // A picture the core made for the page. An `<img>` sends no token header: the page's
+  // same-site cookie (or the token in the query) lets it through like the page's own files,
+  // and the id itself is unguessable.
+  static HttpResponse serveImage(const HttpRequest& request) {
+    auto image = dispatch::servedImage(request.path);
+    if (!image) return HttpResponse::text(404, "not found");
+    HttpResponse response{
+        200, image->contentType, std::string(image->bytes->begin(), image->bytes->end()), {}};
     if (request.method == "HEAD") response.headOnly = true;
     return response;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/embedded_files.h"
+#include "dispatch/served_images.h"
 
 namespace quillo::bridge {
 namespace {
@@ -174,6 +175,33 @@ TEST_F(HttpServerTest, ServesTheAppIconWhereBrowsersLookForIt) {
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
   EXPECT_NE(answer.find("Content-Type: image/svg+xml\r\n"), std::string::npos);
   EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4).rfind("<svg", 0), 0u);
+}
+
+TEST_F(HttpServerTest, ServesCorePicturesByIdToThePageOnly) {
+  const std::string path = dispatch::serveImage({0x89, 'P', 'N', 'G'}, "image/png", "");
+  const std::string cookie = "Cookie: quillo_token=" + server_->token() + "\r\n";
+  const struct {
+    const char* why;
+    std::string target;
+    std::string extra;
+    const char* status;
+  } cases[] = {
+      {"the page's cookie", path, cookie, "HTTP/1.1 200"},
+      {"no token", path, "", "HTTP/1.1 401"},
+      {"another site's page", path, cookie + "Origin: http://example.test\r\n", "HTTP/1.1 403"},
+      {"an unknown id", "/image/00000000000000000000000000000000", cookie, "HTTP/1.1 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int fd = connectToServer();
+    sendText(fd, head("GET " + c.target + " HTTP/1.1", c.extra + "Connection: close\r\n"));
+    const std::string answer = readUntilClosed(fd);
+    EXPECT_EQ(answer.rfind(c.status, 0), 0u) << answer;
+    if (std::string(c.status).ends_with("200")) {
+      EXPECT_NE(answer.find("Content-Type: image/png\r\n"), std::string::npos);
+      EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "\x89PNG");
+    }
+  }
 }
 
 TEST_F(HttpServerTest, IdleConnectionsAreCappedAndTheServerKeepsServing) {

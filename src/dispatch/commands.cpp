@@ -13,6 +13,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addIntakeCommands(table);
   addFolderCommands(table);
   addReportCommands(table);
+  addPixelCommands(table);
   return table;
 }
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/intake/document_cache.h"
 #include "dispatch/command.h"
 #include "dispatch/platform/process.h"
 
@@ -38,8 +40,10 @@ void addEngineCommands(CommandTable& table);
 void addIntakeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
+void addPixelCommands(CommandTable& table);
 
-// Drops what the core keeps for the window `label` (the file bytes of the versions it read).
+// Drops what the core keeps for the window `label` (the file bytes of the versions it read,
+// the pictures served to it).
 // The host calls it when the window closes.
 void releaseWindowDocuments(const std::string& label);
 
@@ -56,6 +60,9 @@ inline constexpr const char* kFailureCodeHeader = "X-Quillo-Failure";
 
 // Every failure code a command may answer, for the UI's generated list.
 inline constexpr std::array<const char*, 1> kFailureCodes = {kLinesNotHeldCode};
+
+// The file (name, type, bytes) of a version this process read and still holds.
+std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 
 // The file bytes of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId);

@@ -11,6 +11,7 @@
 #include "core/util/json_write.h"
 #include "core/util/size_label.h"
 #include "dispatch/commands.h"
+#include "dispatch/served_images.h"
 
 namespace quillo::dispatch {
 namespace {
@@ -102,7 +103,14 @@ std::string str(const Json& args, const char* key) { return args.at(key).get<std
 
 }  // namespace
 
-void releaseWindowDocuments(const std::string& label) { documentCache().releaseOwner(label); }
+void releaseWindowDocuments(const std::string& label) {
+  documentCache().releaseOwner(label);
+  releaseWindowImages(label);
+}
+
+std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId) {
+  return documentCache().get(versionId);
+}
 
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId) {
   auto file = documentCache().get(versionId);

@@ -11,6 +11,7 @@
 #include "dispatch/command.h"
 #include "dispatch/commands.h"
 #include "dispatch/identity.h"
+#include "dispatch/served_images.h"
 #include "host/app/application.h"
 #include "host/platform/linux/clipboard.h"
 #include "host/platform/linux/dialogs.h"
@@ -219,6 +220,19 @@ void serveFile(const std::string& path, const Pending& pending) {
                    std::string(bytes->begin(), bytes->end()));
 }
 
+// Pictures the core made for the page (`/image/<id>`); false for any other path.
+bool serveImageRoute(const std::string& path, const Pending& pending) {
+  if (path.rfind(dispatch::kImageRoutePrefix, 0) != 0) return false;
+  auto image = dispatch::servedImage(path);
+  if (!image) {
+    pending->error(404, "not found");
+  } else {
+    pending->respond(200, image->contentType,
+                     std::string(image->bytes->begin(), image->bytes->end()));
+  }
+  return true;
+}
+
 void handle(WebKitURISchemeRequest* request, gpointer data) {
   auto& app = *static_cast<Application*>(data);
   auto pending = std::make_shared<PendingRequest>(request);
@@ -235,7 +249,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     }
   }
   if (method == "GET" || method == "HEAD") {
-    serveFile(path, pending);
+    if (!serveImageRoute(path, pending)) serveFile(path, pending);
     return;
   }
   if (method != "POST") {

@@ -1,0 +1,193 @@
+// Commands of the pixel comparison: two bitmaps compared (with or without the difference
+// picture), the share text, the render scale of a page, and the comparison of two held
+// picture versions whose difference picture the page loads from the served-image route.
+#include <cmath>
+#include <limits>
+
+#include "core/intake/families.h"
+#include "core/intake/image_decode.h"
+#include "core/intake/image_encode.h"
+#include "core/pixels/pixel_compare.h"
+#include "core/util/base64.h"
+#include "dispatch/commands.h"
+#include "dispatch/served_images.h"
+
+namespace quillo::dispatch {
+namespace {
+
+struct OwnedBitmap {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+  pixels::BitmapView view() const { return {width, height, rgba.data()}; }
+};
+
+Result<std::uint32_t> sideOf(const Json& bitmap, const char* field, const std::string& command,
+                             const std::string& arg) {
+  const auto it = bitmap.find(field);
+  if (it == bitmap.end())
+    return fail(invalidArgs(command, arg, std::string("missing field `") + field + "`"));
+  if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0))
+    return fail(invalidArgs(command, arg, describeTypeMismatch(*it, ArgKind::UInt)));
+  const auto value = it->get<std::uint64_t>();
+  if (value > std::numeric_limits<std::uint32_t>::max())
+    return fail(invalidArgs(command, arg, std::string("`") + field + "` is too large"));
+  return static_cast<std::uint32_t>(value);
+}
+
+// {width, height, data: {"$bytes": RGBA}}, the data exactly width × height × 4 bytes.
+Result<OwnedBitmap> bitmapOf(const Json& value, const std::string& command,
+                             const std::string& arg) {
+  if (!value.is_object())
+    return fail(invalidArgs(command, arg, describeTypeMismatch(value, ArgKind::Object)));
+  auto width = sideOf(value, "width", command, arg);
+  if (!width) return fail(width.error());
+  auto height = sideOf(value, "height", command, arg);
+  if (!height) return fail(height.error());
+  if (std::uint64_t{*width} * *height > intake::kMaxImagePixels)
+    return fail(invalidArgs(command, arg, "the bitmap has more than 100000000 pixels"));
+  const auto data = value.find("data");
+  if (data == value.end()) return fail(invalidArgs(command, arg, "missing field `data`"));
+  auto bytes = decodeBytes(*data);
+  if (!bytes) return fail(invalidArgs(command, arg, describeTypeMismatch(*data, ArgKind::Bytes)));
+  const std::uint64_t expected = std::uint64_t{*width} * *height * 4;
+  if (bytes->size() != expected)
+    return fail(
+        invalidArgs(command, arg,
+                    "`data` holds " + std::to_string(bytes->size()) +
+                        " bytes, expected width × height × 4 = " + std::to_string(expected)));
+  return OwnedBitmap{*width, *height, std::move(*bytes)};
+}
+
+Json statsJson(const pixels::VisualStats& stats) {
+  return Json{{"width", stats.width},
+              {"height", stats.height},
+              {"changedPixels", stats.changedPixels},
+              {"diffPercent", stats.diffPercent()}};
+}
+
+bool wantsDiff(const Json& args) {
+  const auto it = args.find("diff");
+  return it != args.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::string callerWindow(const Json& args) {
+  const auto it = args.find(kCallerWindowKey);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The canvas of two bitmaps, refused beyond what one decoded picture may hold: the difference
+// picture is the only allocation the comparison makes.
+std::optional<std::string> canvasTooLarge(const pixels::BitmapView& l,
+                                          const pixels::BitmapView& r) {
+  if (pixels::canvasBytes(l, r) / 4 <= intake::kMaxImagePixels) return std::nullopt;
+  return "两张图片合成的画布过大，无法比较像素";
+}
+
+Result<intake::Bitmap> decodeHeld(const std::string& versionId) {
+  const auto held = heldVersionFile(versionId);
+  if (!held) return linesNotHeld();
+  const std::string& name = held->name;
+  const auto family = intake::classifyFile(name, held->platformType);
+  if (!family.imageMime) return fail("「" + name + "」不是图片，无法比较像素");
+  auto bitmap = intake::decodeImage(*held->bytes, *family.imageMime);
+  if (!bitmap) return fail("「" + name + "」无法解码为图片，请确认格式受支持且文件完整。");
+  return bitmap;
+}
+
+}  // namespace
+
+void addPixelCommands(CommandTable& table) {
+  table.add({"compare_pixels",
+             {{"left", ArgKind::Object}, {"right", ArgKind::Object}, {"diff", ArgKind::Bool, true}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               const std::string name = "compare_pixels";
+               auto left = bitmapOf(args.at("left"), name, "left");
+               if (!left) return fail(left.error());
+               auto right = bitmapOf(args.at("right"), name, "right");
+               if (!right) return fail(right.error());
+               if (auto refused = canvasTooLarge(left->view(), right->view()))
+                 return fail(*refused);
+               if (!wantsDiff(args))
+                 return Value{statsJson(pixels::comparePixels(left->view(), right->view()))};
+               std::vector<std::uint8_t> diff(pixels::canvasBytes(left->view(), right->view()));
+               Json out =
+                   statsJson(pixels::comparePixels(left->view(), right->view(), diff.data()));
+               out["diff"] = Json{{"$bytes", base64Encode(diff)}};
+               return Value{std::move(out)};
+             }});
+
+  table.add(
+      {"format_pixel_share",
+       {{"stats", ArgKind::Object}},
+       Runs::Inline,
+       [](const Json& args) -> Reply {
+         const std::string name = "format_pixel_share";
+         const Json& stats = args.at("stats");
+         const auto changed = stats.find("changedPixels");
+         if (changed == stats.end())
+           return fail(invalidArgs(name, "stats", "missing field `changedPixels`"));
+         if (!changed->is_number_unsigned() &&
+             !(changed->is_number_integer() && changed->get<std::int64_t>() >= 0))
+           return fail(invalidArgs(name, "stats", describeTypeMismatch(*changed, ArgKind::UInt)));
+         const auto percent = stats.find("diffPercent");
+         if (percent == stats.end())
+           return fail(invalidArgs(name, "stats", "missing field `diffPercent`"));
+         if (!percent->is_number() || percent->get<double>() < 0)
+           return fail(invalidArgs(name, "stats", "`diffPercent` must be a number from 0 to 100"));
+         return Value{
+             Json(pixels::formatPixelShare(changed->get<std::uint64_t>(), percent->get<double>()))};
+       }});
+
+  table.add({"render_scale",
+             {{"width", ArgKind::Number}, {"height", ArgKind::Number}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               const double width = args.at("width").get<double>();
+               const double height = args.at("height").get<double>();
+               for (auto [arg, value] : {std::pair{"width", width}, std::pair{"height", height}}) {
+                 if (!(value > 0) || !std::isfinite(value))
+                   return fail(invalidArgs("render_scale", arg, "expected a positive size"));
+               }
+               const auto scale = pixels::renderScale(width, height);
+               return Value{
+                   Json{{"scale", scale.scale}, {"width", scale.width}, {"height", scale.height}}};
+             }});
+
+  // Two picture versions the core holds, by id. The answer carries the statistics and their
+  // share text, and with `diff` the path of the difference picture (PNG) on the served-image
+  // route, kept for the calling window.
+  table.add({"compare_image_versions",
+             {{"left", ArgKind::String}, {"right", ArgKind::String}, {"diff", ArgKind::Bool, true}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto left = decodeHeld(args.at("left").get<std::string>());
+               if (!left) return Error{left.error(), left.errorCode()};
+               auto right = decodeHeld(args.at("right").get<std::string>());
+               if (!right) return Error{right.error(), right.errorCode()};
+               const pixels::BitmapView l{left->width, left->height, left->rgba.data()};
+               const pixels::BitmapView r{right->width, right->height, right->rgba.data()};
+               if (auto refused = canvasTooLarge(l, r)) return fail(*refused);
+               pixels::VisualStats stats;
+               std::optional<std::string> path;
+               if (wantsDiff(args)) {
+                 std::vector<std::uint8_t> diff(pixels::canvasBytes(l, r));
+                 stats = pixels::comparePixels(l, r, diff.data());
+                 // The decoded pictures are not needed any more: free them before encoding.
+                 left->rgba = {};
+                 right->rgba = {};
+                 auto png = intake::encodePng(stats.width, stats.height, diff);
+                 if (!png) return fail("无法生成像素差异图");
+                 path = serveImage(std::move(*png), "image/png", callerWindow(args));
+               } else {
+                 stats = pixels::comparePixels(l, r);
+               }
+               Json out = statsJson(stats);
+               out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
+               out["diffImage"] = path ? Json(*path) : Json(nullptr);
+               return Value{std::move(out)};
+             }});
+}
+
+}  // namespace quillo::dispatch

@@ -1,0 +1,73 @@
+#include "dispatch/served_images.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+
+namespace quillo::dispatch {
+namespace {
+
+struct Store {
+  std::mutex mutex;
+  std::map<std::string, ServedImage> images;
+  std::map<std::string, std::deque<std::string>> idsByOwner;  // oldest first
+};
+
+Store& store() {
+  static Store instance;
+  return instance;
+}
+
+// 128 bits from the system's random source, as 32 hex digits.
+std::string randomId() {
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard lock(mutex);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int word = 0; word < 4; ++word) {
+    const std::uint32_t bits = device();
+    for (int shift = 28; shift >= 0; shift -= 4) id.push_back(kHex[(bits >> shift) & 15]);
+  }
+  return id;
+}
+
+}  // namespace
+
+std::string serveImage(std::vector<std::uint8_t> bytes, std::string contentType,
+                       const std::string& owner) {
+  const std::string id = randomId();
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  s.images[id] = {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
+                  std::move(contentType)};
+  auto& ids = s.idsByOwner[owner];
+  ids.push_back(id);
+  while (ids.size() > kServedImagesPerWindow) {
+    s.images.erase(ids.front());
+    ids.pop_front();
+  }
+  return kImageRoutePrefix + id;
+}
+
+std::optional<ServedImage> servedImage(const std::string& path) {
+  const std::string prefix = kImageRoutePrefix;
+  if (path.rfind(prefix, 0) != 0) return std::nullopt;
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.images.find(path.substr(prefix.size()));
+  if (it == s.images.end()) return std::nullopt;
+  return it->second;
+}
+
+void releaseWindowImages(const std::string& owner) {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.idsByOwner.find(owner);
+  if (it == s.idsByOwner.end()) return;
+  for (const auto& id : it->second) s.images.erase(id);
+  s.idsByOwner.erase(it);
+}
+
+}  // namespace quillo::dispatch

@@ -1,0 +1,44 @@
+// File: served_images.h
+//
+// Pictures the core made for a page (difference pictures, later rendered pages), served as
+// files under an opaque id so that pixels never travel through JSON inside the app: a command
+// answers the path `/image/<id>` and the page loads it as any picture. The app's scheme and
+// quillo-bridge answer the same route from here.
+//
+// Ids are 128 random bits: a path cannot be guessed from another, and knowing one gives only
+// that picture. Pictures belong to the window that asked; closing it releases them, and a
+// window keeps only its latest few (a page shows one difference picture at a time).
+// Safe to use from several threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillo::dispatch {
+
+inline constexpr const char* kImageRoutePrefix = "/image/";
+
+// How many pictures one window keeps; the oldest goes first.
+inline constexpr std::size_t kServedImagesPerWindow = 8;
+
+struct ServedImage {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::string contentType;
+};
+
+// Keeps the picture for `owner` (a window label, empty where no window asks) and answers its
+// path, `/image/<id>`.
+std::string serveImage(std::vector<std::uint8_t> bytes, std::string contentType,
+                       const std::string& owner);
+
+// The picture at a request path, or nothing for an unknown or released id (and for any path
+// outside the route).
+std::optional<ServedImage> servedImage(const std::string& path);
+
+// Drops every picture of the window `owner`.
+void releaseWindowImages(const std::string& owner);
+
+}  // namespace quillo::dispatch
