@@ -23,9 +23,10 @@ import {
   type Comparison,
 } from '../workspace/comparison';
 import { CompareTools } from '../workspace/CompareTools';
-import { overviewInput, pairInput } from '../workspace/derived';
+import { imageInput, overviewInput, pairInput } from '../workspace/derived';
 import type { OverviewRow } from '../workspace/engineTypes';
 import { FindBar } from '../workspace/FindBar';
+import { ImageView } from '../workspace/ImageView';
 import { FindOpenContext } from '../workspace/LazyChunks';
 import { MergedView } from '../workspace/MergedView';
 import { isDocument, type Mode } from '../workspace/modes';
@@ -76,6 +77,13 @@ export function CompareScreen({
     redlineKey,
     () => (redlineKey ? ws.peekRedline(redlineKey) : undefined),
     () => ws.redline(pin!, pair.value!),
+  );
+  // The difference picture is made only for the pixel view; the other views show the pictures.
+  const iin = c.imageMode === 'pixel' ? imageInput(c, true) : null;
+  const imageDiff = useCoreAnswer(
+    iin?.key ?? null,
+    () => (iin ? ws.peekImages(iin) : undefined),
+    () => ws.compareImages(iin!),
   );
   const derived = { pairDiff: pair.value, overview: overview.value };
   const versionIds = useMemo(() => c.versions.map((v) => v.id), [c.versions]);
@@ -129,7 +137,7 @@ export function CompareScreen({
   const left = leftVer(c);
   const right = rightVer(c);
   const overviewShown = view === 'overview' && overview.value;
-  const oneRow = c.textMode === 'uni' || view === 'redline';
+  const oneRow = view !== 'image' && (c.textMode === 'uni' || view === 'redline');
   const resetKey = JSON.stringify([
     left?.id,
     right?.id,
@@ -159,8 +167,12 @@ export function CompareScreen({
         />
       );
     }
-    // Pages, workbooks and pictures are drawn by their own views.
-    if (view === 'image' || view === 'table' || view === 'pages') return null;
+    if (view === 'image')
+      return left && right ? (
+        <ImageView left={left} right={right} mode={c.imageMode} diff={imageDiff.value} />
+      ) : null;
+    // Pages and workbooks are drawn by their own views.
+    if (view === 'table' || view === 'pages') return null;
     if (!pin) return null;
     // The drawn originals stay while a new pair diff is on its way (they are drawn once per
     // version); only their marks wait for it.

@@ -94,3 +94,8 @@ export const DownloadIcon = () => (
     <path d="M8 2.5v8M4.8 7.5 8 10.7l3.2-3.2M2.8 13.5h10.4" />
   </Icon>
 );
+export const MoveHorizontalIcon = () => (
+  <Icon size={14}>
+    <path d="M5 4.5 1.5 8 5 11.5M11 4.5 14.5 8 11 11.5M2 8h12" />
+  </Icon>
+);

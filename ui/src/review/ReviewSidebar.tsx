@@ -10,11 +10,12 @@ import {
   type ChangeFilter,
   type Comparison,
 } from '../workspace/comparison';
-import { overviewInput, pairInput } from '../workspace/derived';
+import { imageInput, overviewInput, pairInput } from '../workspace/derived';
 import type { OverviewRow } from '../workspace/engineTypes';
 import { useCoreAnswer } from '../workspace/useCoreAnswer';
 import type { Workspace } from '../workspace/workspace';
 import { ChangeList } from './ChangeList';
+import { ImageStatsPanel } from './ImageStatsPanel';
 import { OverviewPanel } from './OverviewPanel';
 import { choosePanel, hasReportFoot } from './panel';
 import { ReportFoot } from './ReportFoot';
@@ -43,6 +44,13 @@ export function ReviewSidebar({
     oin?.key ?? null,
     () => (oin ? ws.peekOverview(oin) : undefined),
     () => ws.overview(oin!),
+  );
+  // The pixel view's comparison carries the statistics too: one core call serves both.
+  const iin = imageInput(c, c.imageMode === 'pixel');
+  const images = useCoreAnswer(
+    iin?.key ?? null,
+    () => (iin ? ws.peekImages(iin) : undefined),
+    () => ws.compareImages(iin!),
   );
   const panel = choosePanel(c, overview.value !== null);
   const judged = useJudged(review, c, { pairDiff: pair.value, overview: overview.value }, marks);
@@ -88,9 +96,9 @@ export function ReviewSidebar({
             onNextUnjudged={review.handleJumpNextUnjudged}
           />
         );
-      // The picture statistics, the workbook cell review and the page review join here with
-      // their views.
       case 'images':
+        return <ImageStatsPanel stats={images.value} />;
+      // The workbook cell review and the page review join here with their views.
       case 'cells':
       case 'pages':
         return null;

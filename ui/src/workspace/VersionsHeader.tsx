@@ -4,7 +4,7 @@
 import { invoke, runsInDesktopApp, saveVersionFile } from '../bridge';
 import { SwapIcon } from '../components/icons';
 import { MiddleTruncate } from '../components/MiddleTruncate';
-import { letterAt } from '../intake/letters';
+import { formatSize, letterAt } from '../intake/letters';
 import type { Version } from '../intake/types';
 import { useState } from 'react';
 import { activeFamily, baseVer, leftVer, rightVer, type Comparison } from './comparison';
@@ -185,10 +185,11 @@ async function downloadOriginal(version: Version): Promise<void> {
 }
 
 // For documents and tables each side offers its source file: a look in the system viewer when
-// the file has a path, else a download.
+// the file has a path, else a download. Pictures show their file size instead.
 function SourceFile({ c, version, side }: { c: Comparison; version: Version; side: '左侧' | '右侧' }) {
   const [error, setError] = useState('');
   const family = activeFamily(c);
+  if (family === 'image') return <span className="quillo-file-size">{formatSize(version.sizeBytes)}</span>;
   if (!['pdf', 'presentation', 'word', 'table'].includes(family)) return null;
   const path = version.path;
   const label = path ? '快速查看原件' : '下载原件';

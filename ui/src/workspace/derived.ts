@@ -52,3 +52,18 @@ export function overviewInput(c: Comparison): OverviewInput | null {
     baseId: base.id,
   };
 }
+
+// Two pictures to compare; the difference picture only for the pixel view, which needs it.
+export interface ImageInput {
+  key: string;
+  left: Version;
+  right: Version;
+  diff: boolean;
+}
+
+export function imageInput(c: Comparison, diff: boolean): ImageInput | null {
+  const left = leftVer(c);
+  const right = rightVer(c);
+  if (!left || !right || activeFamily(c) !== 'image') return null;
+  return { key: JSON.stringify([left.id, right.id, diff]), left, right, diff };
+}

@@ -3,13 +3,15 @@
 import { failureMessage, invoke, invokeWithCode, type Failure, type FailureCode } from '../bridge';
 import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
-import type { Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
+import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 
 export interface WorkspaceEngine {
   alignVersions(left: Version, right: Version, options: CompareOptions): Promise<PairDiff>;
   buildOverview(versions: readonly Version[], baseId: string): Promise<Overview>;
   findPairChange(row: OverviewRow, versionId: string, diff: PairDiff): Promise<number | null>;
   buildRedlineBlocks(key: string, left: Version, right: Version, diff: PairDiff): Promise<Redline>;
+  // The core decodes the two pictures it holds; with `diff` it also serves the difference picture.
+  compareImages(left: Version, right: Version, diff: boolean): Promise<ImageStats>;
 }
 
 const side = (v: Version) => ({ id: v.id, lines: v.lines ?? [] });
@@ -71,4 +73,6 @@ export const hostEngine: WorkspaceEngine = {
       pairDiff: rowsOnly(diff),
       pageMode: false,
     }),
+  compareImages: (left, right, diff) =>
+    invoke('compare_image_versions', { left: left.id, right: right.id, diff }),
 };

@@ -82,3 +82,14 @@ export interface Redline {
   available: string[][];
   groups: number[][];
 }
+
+// Two pictures compared pixel by pixel (compare_image_versions): the canvas, the changed
+// positions and their share, and with the difference picture the path it is served at.
+export interface ImageStats {
+  width: number;
+  height: number;
+  changedPixels: number;
+  diffPercent: number;
+  share: string;
+  diffImage: string | null;
+}

@@ -35,6 +35,9 @@ function setup(options: CompareOptions, found: { exact: number | null; loose: nu
     buildRedlineBlocks: async () => {
       throw new Error('unused');
     },
+    compareImages: async () => {
+      throw new Error('unused');
+    },
   };
   let state: Comparison = {
     ...startComparison(null, [A, B, C], null)!.comparison!,

@@ -13,9 +13,16 @@ import {
   type Comparison,
 } from './comparison';
 import { CoreCache } from './coreCache';
-import { overviewInput, pairInput, pairKey, type OverviewInput, type PairInput } from './derived';
+import {
+  overviewInput,
+  pairInput,
+  pairKey,
+  type ImageInput,
+  type OverviewInput,
+  type PairInput,
+} from './derived';
 import type { WorkspaceEngine } from './engine';
-import type { Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
+import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { stepChange, type Derived } from './stepping';
 
 export interface WorkspaceHost {
@@ -28,6 +35,8 @@ export class Workspace {
   private readonly pairs = new CoreCache<PairDiff>();
   private readonly overviews = new CoreCache<Overview>(8);
   private readonly redlines = new CoreCache<Redline>(8);
+  // Few: a difference picture is held by the core for as long as the window keeps its path.
+  private readonly images = new CoreCache<ImageStats>(4);
   // Each overview jump gets a number; an answer for an older one is dropped.
   private jumpSerial = 0;
 
@@ -48,6 +57,14 @@ export class Workspace {
     return this.redlines.get(input.key, () =>
       this.engine.buildRedlineBlocks(input.key, input.left, input.right, diff),
     );
+  }
+
+  compareImages(input: ImageInput): Promise<ImageStats> {
+    return this.images.get(input.key, () => this.engine.compareImages(input.left, input.right, input.diff));
+  }
+
+  peekImages(input: ImageInput): ImageStats | undefined {
+    return this.images.peek(input.key);
   }
 
   // The answers already at hand for a state; what is still being computed reads as null.
