@@ -8,15 +8,10 @@
 #include "core/util/base64.h"
 #include "dispatch/commands.h"
 #include "dispatch/served_images.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
-
-class ImmediateExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
 
 struct PixelCommands : ::testing::Test {
   ImmediateExecutor executor;

@@ -65,30 +65,20 @@ template <bool kDraw>
   return changed;
 }
 
-// Only the left picture reaches here: the right reads as transparent black.
-template <bool kDraw>
-[[gnu::always_inline]] inline std::uint32_t spanLeftOnly(const std::uint8_t* __restrict l,
-                                                         std::uint32_t n,
-                                                         std::uint8_t* __restrict out) {
+// Only one picture reaches here; the other reads as transparent black, so the difference is
+// the channel sum. Unchanged positions show the right picture faded, or nothing where only the
+// left one lies.
+template <bool kDraw, bool kRight>
+[[gnu::always_inline]] inline std::uint32_t spanOneSide(const std::uint8_t* __restrict p,
+                                                        std::uint32_t n,
+                                                        std::uint8_t* __restrict out) {
   std::uint32_t changed = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
-    const bool isChanged = channelSum(load(l + 4 * std::size_t{i})) > kUnchangedChannelSum;
+    const std::uint32_t v = load(p + 4 * std::size_t{i});
+    const bool isChanged = channelSum(v) > kUnchangedChannelSum;
     changed += isChanged ? 1 : 0;
-    if constexpr (kDraw) store(out + 4 * std::size_t{i}, isChanged ? kChangedWord : 0u);
-  }
-  return changed;
-}
-
-template <bool kDraw>
-[[gnu::always_inline]] inline std::uint32_t spanRightOnly(const std::uint8_t* __restrict r,
-                                                          std::uint32_t n,
-                                                          std::uint8_t* __restrict out) {
-  std::uint32_t changed = 0;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint32_t b = load(r + 4 * std::size_t{i});
-    const bool isChanged = channelSum(b) > kUnchangedChannelSum;
-    changed += isChanged ? 1 : 0;
-    if constexpr (kDraw) store(out + 4 * std::size_t{i}, isChanged ? kChangedWord : faded(b));
+    if constexpr (kDraw)
+      store(out + 4 * std::size_t{i}, isChanged ? kChangedWord : (kRight ? faded(v) : 0u));
   }
   return changed;
 }
@@ -111,8 +101,10 @@ template <bool kDraw>
     const std::uint32_t both = std::min(wl, wr);
     changed += spanBoth<kDraw>(l, r, both, out);
     const std::size_t at = 4 * std::size_t{both};
-    if (wl > both) changed += spanLeftOnly<kDraw>(l + at, wl - both, kDraw ? out + at : nullptr);
-    if (wr > both) changed += spanRightOnly<kDraw>(r + at, wr - both, kDraw ? out + at : nullptr);
+    if (wl > both)
+      changed += spanOneSide<kDraw, false>(l + at, wl - both, kDraw ? out + at : nullptr);
+    if (wr > both)
+      changed += spanOneSide<kDraw, true>(r + at, wr - both, kDraw ? out + at : nullptr);
     if constexpr (kDraw) {
       const std::uint32_t reached = std::max(wl, wr);
       std::memset(out + 4 * std::size_t{reached}, 0, 4 * std::size_t{width - reached});

@@ -77,6 +77,8 @@ export function ImageView({
       )}
       {mode === 'curtain' && canvas && width > 0 && (
         <Curtain
+          // A new pair starts with the slider in the middle.
+          key={`${left.id}|${right.id}`}
           left={left}
           right={right}
           frame={curtainFrame(width, windowHeight, canvas)}

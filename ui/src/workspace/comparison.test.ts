@@ -21,6 +21,7 @@ import { diffOfKinds, textVersion } from './testing';
 const [A, B, C, D, E, F] = ['a', 'b', 'c', 'd', 'e', 'f'].map((id) => textVersion(id));
 const word = (id: string) => textVersion(id, [], 'word');
 const deck = (id: string) => textVersion(id, [], 'presentation');
+const picture = (id: string) => textVersion(id, [], 'image');
 
 function started(versions: readonly Version[] = [A, B, C], request = {}): Comparison {
   const change = startComparison(null, versions, null, request);
@@ -66,6 +67,12 @@ describe('startCompareWith', () => {
       [word('w1'), word('w2')],
       { defaults: { ...STANDARD_DEFAULT_VIEWS, document: 'redline' } },
       'redline',
+    ],
+    [
+      'pictures follow the image default',
+      [picture('i1'), picture('i2')],
+      { defaults: { ...STANDARD_DEFAULT_VIEWS, image: 'pixel' } },
+      'pixel',
     ],
   ])('%s', (_why, versions, request, mode) => {
     expect(currentMode(started(versions, request))).toBe(mode);
