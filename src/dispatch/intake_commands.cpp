@@ -93,8 +93,8 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
   Json& record = version->record;
   const std::string id = record.at("id").get<std::string>();
   auto lines = takeRecordLines(record);
-  documentCache().put(
-      id, {version->file.name, version->file.platformType, version->file.bytes, owner, lines});
+  documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
+                           owner, lines, version->sheets});
   if (!lines) return Value{std::move(record)};
   return Value{JsonText{recordText(record, lines.get())}};
 }
@@ -120,6 +120,11 @@ std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::str
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId) {
   auto file = documentCache().get(versionId);
   return file ? file->lines : nullptr;
+}
+
+std::shared_ptr<const std::vector<sheets::Sheet>> heldVersionSheets(const std::string& versionId) {
+  auto file = documentCache().get(versionId);
+  return file ? file->sheets : nullptr;
 }
 
 void addIntakeCommands(CommandTable& table) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/sheets/sheet.h"
+
 namespace quillo::intake {
 
 struct CachedFile {
@@ -24,6 +26,8 @@ struct CachedFile {
   std::string owner;  // label of the window that read it; empty when no window asked
   // The record's `lines` exactly as answered; null when the record has none.
   std::shared_ptr<const std::vector<std::string>> lines;
+  // A table version's sheets as the record gave them; null for other families.
+  std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
 };
 
 class DocumentCache {

@@ -8,6 +8,7 @@
 #include "core/intake/image_decode.h"
 #include "core/intake/text_decode.h"
 #include "core/intake/word_body.h"
+#include "core/intake/workbook.h"
 #include "core/util/utf8.h"
 
 namespace quillo::intake {
@@ -118,7 +119,8 @@ std::string pendingReaderMessage(std::string_view name, std::string_view label) 
 
 // Reads the family's content into the record; failures are raw (not yet wrapped).
 Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecord& family,
-                         const std::optional<std::string>& sniffed) {
+                         const std::optional<std::string>& sniffed,
+                         std::shared_ptr<const std::vector<sheets::Sheet>>& sheetsOut) {
   const auto& bytes = *file.bytes;
   if (family.family == kFamilyText) {
     if (sniffed == "application/zip") return fail(archiveMessage(file.name));
@@ -162,7 +164,14 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     record["height"] = bitmap->height;
     return Unit{};
   }
-  // PDF, workbooks and decks have readers of their own that are not part of this module yet.
+  if (family.family == kFamilyTable) {
+    auto sheets = readWorkbook(bytes, file.name);
+    if (!sheets) return fail(sheets.error());
+    record["sheets"] = sheets::toJson(*sheets);
+    sheetsOut = std::make_shared<const std::vector<sheets::Sheet>>(std::move(*sheets));
+    return Unit{};
+  }
+  // PDF and decks have readers of their own that are not part of this module yet.
   return fail(pendingReaderMessage(file.name, family.label));
 }
 
@@ -202,10 +211,11 @@ Result<ReadVersion> readVersionFile(FileObject file) {
   const FamilyRecord family = classifyFile(file.name, mime);
   Json record = baseRecord(newVersionId(), file.name, "本地文件", nullptr, file.bytes->size(),
                            fileExtension(file.name), family);
-  if (auto filled = fillContent(record, file, family, sniffed); !filled) {
+  std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
+  if (auto filled = fillContent(record, file, family, sniffed, sheets); !filled) {
     return fail(wrapReadError(file.name, filled.error()));
   }
-  return ReadVersion{std::move(record), std::move(file)};
+  return ReadVersion{std::move(record), std::move(file), std::move(sheets)};
 }
 
 Result<ReadVersion> readVersionPath(const std::string& path) {

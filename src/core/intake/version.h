@@ -7,8 +7,9 @@
 // The record is a JSON object with the fields in this order: `id`, `name`, `source`, `path`
 // (read by path only), `sizeBytes`, `ext`, `formatLabel`, `family`, then the family's content:
 // `lines` (text, word), `headings` (word, only when there is one; line index → level),
-// `paragraphs` (word; line index → paragraph number), `dataUrl`, `width`, `height` (image).
-// The file's bytes are not in the record; the caller keeps them (see document_cache.h).
+// `paragraphs` (word; line index → paragraph number), `sheets` (table), `dataUrl`, `width`,
+// `height` (image). The file's bytes are not in the record; the caller keeps them (see
+// document_cache.h).
 //
 // Failures are the user's message: a message that names the file is passed on as it is, any
 // other becomes "无法读取「{name}」：{message}".
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/sheets/sheet.h"
 #include "core/util/json.h"
 #include "core/util/result.h"
 
@@ -34,6 +36,9 @@ struct FileObject {
 struct ReadVersion {
   Json record;
   FileObject file;
+  // A table version's sheets as the record's `sheets` were written from; null for other
+  // families.
+  std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
 };
 
 Result<ReadVersion> readVersionFile(FileObject file);

@@ -198,6 +198,23 @@ TEST(Version, RecordsCarryTheFamilyContent) {
       image->record["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,/9j/"));
   EXPECT_EQ(image->record["width"], 48);
   EXPECT_EQ(image->record["height"], 32);
+
+  // A table version carries its sheets, and hands them over for the core to keep.
+  auto table = readVersionFile(FileObject{"t.csv", "", bytesOf("a,b\n1,2\n")});
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->record["family"], "table");
+  EXPECT_EQ(table->record["sheets"], Json::parse(R"([{"name":"Sheet1","rows":[
+      {"number":1,"cells":[{"address":"A1","column":0,"type":"text","value":"a"},
+                           {"address":"B1","column":1,"type":"text","value":"b"}]},
+      {"number":2,"cells":[{"address":"A2","column":0,"type":"text","value":"1"},
+                           {"address":"B2","column":1,"type":"text","value":"2"}]}],
+      "sourceLines":["a,b","1,2",""]}])"));
+  ASSERT_NE(table->sheets, nullptr);
+  EXPECT_EQ(sheets::toJson(*table->sheets), table->record["sheets"]);
+  auto refused = readVersionFile(FileObject{"t.xlsx", "", bytesOf("a,b")});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "无法读取「t.xlsx」的 Excel 工作簿，请确认文件可打开且未加密，或另存为 .xlsx 后重试");
 }
 
 TEST(Version, ReadsByPath) {

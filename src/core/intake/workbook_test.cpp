@@ -1,0 +1,349 @@
+#include "core/intake/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include "core/intake/testing_zip.h"
+#include "core/intake/workbook_values.h"
+#include "core/intake/workbook_xlsx.h"
+
+namespace quillo::intake {
+namespace {
+
+using sheets::Sheet;
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelTypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+struct Part {
+  std::string name;
+  std::string kind;  // relationship type: worksheet, chartsheet, dialogsheet, macrosheet
+  std::string xml;   // the part; empty leaves it out of the package
+};
+
+std::string worksheet(const std::string& rows, const std::string& root = "worksheet") {
+  return "<" + root + " xmlns=\"" + kMain + "\"><sheetData>" + rows + "</sheetData></" + root + ">";
+}
+
+// A package with the workbook, its sheets and, when given, shared strings and styles.
+std::vector<std::uint8_t> xlsx(const std::vector<Part>& sheets, const std::string& strings = "",
+                               const std::string& styles = "", const std::string& workbookPr = "") {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back("_rels/.rels",
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                       "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                           kRelTypes +
+                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+  std::string list, rels;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    list += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRelTypes + sheets[i].kind +
+            "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    if (!sheets[i].xml.empty())
+      entries.emplace_back("xl/worksheets/sheet" + n + ".xml", sheets[i].xml);
+  }
+  if (!strings.empty()) {
+    rels += "<Relationship Id=\"rS\" Type=\"" + kRelTypes +
+            "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    entries.emplace_back("xl/sharedStrings.xml",
+                         "<sst xmlns=\"" + kMain + "\">" + strings + "</sst>");
+  }
+  if (!styles.empty()) {
+    rels += "<Relationship Id=\"rT\" Type=\"" + kRelTypes + "styles\" Target=\"styles.xml\"/>";
+    entries.emplace_back("xl/styles.xml",
+                         "<styleSheet xmlns=\"" + kMain + "\">" + styles + "</styleSheet>");
+  }
+  entries.emplace_back("xl/_rels/workbook.xml.rels",
+                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                       "relationships\">" +
+                           rels + "</Relationships>");
+  entries.emplace_back(
+      "xl/workbook.xml",
+      "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" +
+          "http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + workbookPr +
+          "<sheets>" + list + "</sheets></workbook>");
+  return testing::zipOf(entries);
+}
+
+// Every cell of the sheet as "address type value", one per line.
+std::string render(const Sheet& sheet) {
+  std::string out;
+  for (const auto& row : sheet.rows) {
+    for (const auto& cell : row.cells) {
+      EXPECT_EQ(cell.address, sheets::cellAddress(cell.column, row.number));
+      out +=
+          cell.address + " " + std::string(sheets::typeName(cell.type)) + " " + cell.value + "\n";
+    }
+  }
+  return out;
+}
+
+Sheet onlySheet(const std::vector<std::uint8_t>& bytes) {
+  auto read = readXlsx(bytes);
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+  if (!read.ok() || read->empty()) return {};
+  return read->front();
+}
+
+TEST(Xlsx, CellTypesAndValues) {
+  const std::string strings =
+      "<si><t>007</t></si>"
+      "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh><t>ふり</t></rPh></si>"
+      "<si><t></t></si>";
+  // Style 1 is a built-in date, 2 a CJK custom date, 3 a decimal number format, 4 an elapsed
+  // time, 5 a coloured number whose [Red] must not read as a date.
+  const std::string styles =
+      "<numFmts><numFmt numFmtId=\"164\" "
+      "formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm\"/><numFmt numFmtId=\"166\" "
+      "formatCode=\"[Red]0.00\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"4\"/>"
+      "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/></cellXfs>";
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>inline</t></is></c><c r=\"D1\" t=\"s\"><v>2</v></c>"
+      "<c r=\"E1\" s=\"3\"/></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>1234.5</v></c><c r=\"B3\"><v>0.30000000000000004</v></c>"
+      "<c r=\"C3\" s=\"3\"><v>1E+21</v></c><c r=\"D3\"><v>1.5E-7</v></c><c r=\"E3\"><v>-0</v></c>"
+      "<c r=\"F3\"><v>123456789012345680000</v></c><c r=\"G3\" s=\"5\"><v>2</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\" t=\"b\"><v>1</v></c><c r=\"B4\" t=\"b\"><v>0</v></c>"
+      "<c r=\"C4\" t=\"e\"><v>#DIV/0!</v></c><c r=\"D4\" t=\"str\"><v>result</v></c>"
+      "<c r=\"E4\"><f>SUM(A3:B3)</f><v>1234.8</v></c><c r=\"F4\" "
+      "t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>45352</v></c><c r=\"B5\" s=\"2\"><v>45352.5</v></c>"
+      "<c r=\"C5\" s=\"4\"><v>1.25</v></c><c r=\"D5\" t=\"d\"><v>2024-03-01T10:20:30</v></c></row>"
+      "<row><c><v>7</v></c><c><v>8</v></c></row>";
+  const Sheet sheet = onlySheet(xlsx({{"数据", "worksheet", worksheet(rows)}}, strings, styles));
+  EXPECT_EQ(sheet.name, "数据");
+  EXPECT_EQ(render(sheet),
+            "A1 text 007\n"
+            "B1 text rich text\n"
+            "C1 text inline\n"
+            "D1 text \n"
+            "A3 number 1234.5\n"
+            "B3 number 0.30000000000000004\n"
+            "C3 number 1e+21\n"
+            "D3 number 1.5e-7\n"
+            "E3 number 0\n"
+            "F3 number 123456789012345680000\n"
+            "G3 number 2\n"
+            "A4 boolean TRUE\n"
+            "B4 boolean FALSE\n"
+            "C4 error #DIV/0!\n"
+            "D4 text result\n"
+            "E4 formula =SUM(A3:B3)\n"
+            "F4 formula =\"a\"&\"b\"\n"
+            "A5 date 2024-03-01T00:00:00.000Z\n"
+            "B5 date 2024-03-01T12:00:00.000Z\n"
+            "C5 date 1900-01-01T06:00:00.000Z\n"
+            "D5 date 2024-03-01T10:20:30.000Z\n"
+            "A6 number 7\n"
+            "B6 number 8\n");
+}
+
+TEST(Xlsx, ArrayAndSharedFormulas) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
+      "si=\"0\">A1*$A$1+SUM(A$1:A1)</f><v>2</v></c>"
+      "<c r=\"C1\"><f t=\"array\" ref=\"C1:C3\">SUM(A1:A3*B1:B3)</f><v>9</v></c>"
+      "<c r=\"E1\" cm=\"1\"><f t=\"array\" ref=\"E1:F2\">_xlfn._xlws.SORT(A1:B2)</f><v>1</v></c><c "
+      "r=\"F1\"><v>2</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"C2\"><v>9</v></c>"
+      "<c r=\"E2\"><v>3</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v></c><c r=\"C3\"/></row>"
+      "<row r=\"4\"><c r=\"D4\"><f>C3</f><v>0</v></c></row>";
+  const Sheet sheet = onlySheet(xlsx({{"S", "worksheet", worksheet(rows)}}));
+  EXPECT_EQ(render(sheet),
+            "A1 number 1\n"
+            "B1 formula =A1*$A$1+SUM(A$1:A1)\n"
+            "C1 formula =SUM(A1:A3*B1:B3) [C1:C3]\n"
+            "E1 formula =_xlfn._xlws.SORT(A1:B2) [E1:F2]\n"
+            "F1 formula 数组公式 [E1:F2]\n"
+            "B2 formula =A2*$A$1+SUM(A$1:A2)\n"
+            "C2 formula 数组公式 [C1:C3]\n"
+            "E2 formula 数组公式 [E1:F2]\n"
+            "B3 formula =A3*$A$1+SUM(A$1:A3)\n"
+            "C3 formula 数组公式 [C1:C3]\n"
+            "D4 formula =C3\n");
+}
+
+TEST(Xlsx, FormulaReferencesShift) {
+  struct Case {
+    const char* why;
+    const char* formula;
+    int rows, columns;
+    const char* shifted;
+  };
+  const Case cases[] = {
+      {"relative parts move, $ parts stay", "A1+$B2+C$3+$D$4", 2, 1, "B3+$B4+D$3+$D$4"},
+      {"ranges and other sheets", "SUM(Sheet2!A1:B2,'My Sheet'!C3)", 1, 0,
+       "SUM(Sheet2!A2:B3,'My Sheet'!C4)"},
+      {"strings, functions and names stay", "IF(A1=\"B2\",LOG10(A1),Total)", 1, 1,
+       "IF(B2=\"B2\",LOG10(B2),Total)"},
+      {"whole columns and rows", "SUM(A:B)+SUM(1:2)+SUM($C:$C)", 1, 1,
+       "SUM(B:C)+SUM(2:3)+SUM($C:$C)"},
+      {"leaving the sheet is #REF!", "A1", -1, 0, "#REF!"},
+      {"structured references stay", "SUM(Table1[Col A1])", 3, 3, "SUM(Table1[Col A1])"},
+      {"numbers with exponents stay", "1E+5*A1", 1, 0, "1E+5*A2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(shiftFormula(c.formula, c.rows, c.columns), c.shifted);
+  }
+}
+
+TEST(Xlsx, NumbersAndDates) {
+  const std::pair<double, const char*> numbers[] = {{1e21, "1e+21"},
+                                                    {1e20, "100000000000000000000"},
+                                                    {1e-6, "0.000001"},
+                                                    {1.5e-7, "1.5e-7"},
+                                                    {-0.0, "0"},
+                                                    {-2.5, "-2.5"},
+                                                    {0.1 + 0.2, "0.30000000000000004"},
+                                                    {123456.789, "123456.789"},
+                                                    {-1.25e-10, "-1.25e-10"}};
+  for (const auto& [value, text] : numbers) EXPECT_EQ(formatNumber(value), text) << text;
+
+  struct DateCase {
+    double serial;
+    bool date1904;
+    const char* iso;  // nullptr: not a date the spreadsheet shows
+  };
+  const DateCase dates[] = {
+      {1, false, "1900-01-01T00:00:00.000Z"},
+      {59, false, "1900-02-28T00:00:00.000Z"},
+      {61, false, "1900-03-01T00:00:00.000Z"},
+      {45352, false, "2024-03-01T00:00:00.000Z"},
+      {45352.999999, false, "2024-03-01T23:59:59.914Z"},
+      // The 1904 system: day 0 is 1904-01-01, so the same serial is 1462 days later.
+      {0, true, "1904-01-01T00:00:00.000Z"},
+      {43890, true, "2024-03-01T00:00:00.000Z"},
+      {-1, false, nullptr},
+      {2958466, false, nullptr},
+  };
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.serial);
+    const auto iso = serialToIsoDate(d.serial, d.date1904);
+    if (d.iso == nullptr) {
+      EXPECT_FALSE(iso.has_value());
+    } else {
+      EXPECT_EQ(iso.value_or("none"), d.iso);
+    }
+  }
+
+  const std::pair<const char*, bool> formats[] = {
+      {"yyyy-mm-dd", true},     {"h:mm AM/PM", true},       {"[$-804]yyyy\"年\"m\"月\"", true},
+      {"m\"月\"d\"日\"", true}, {"[h]:mm:ss", true},        {"0.00", false},
+      {"[Red]0.00", false},     {"General", false},         {"\"day\" 0", false},
+      {"0.00E+00", false},      {"#,##0_);(#,##0)", false}, {"上午/下午h\"时\"", true}};
+  for (const auto& [code, isDate] : formats) EXPECT_EQ(isDateFormatCode(code), isDate) << code;
+}
+
+TEST(Xlsx, DateSystem1904) {
+  const std::string styles = "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>";
+  const std::string rows = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>43890</v></c></row>";
+  const Sheet sheet = onlySheet(
+      xlsx({{"S", "worksheet", worksheet(rows)}}, "", styles, "<workbookPr date1904=\"1\"/>"));
+  EXPECT_EQ(render(sheet), "A1 date 2024-03-01T00:00:00.000Z\n");
+}
+
+TEST(Xlsx, SheetKindsAndRefusals) {
+  const std::string one = worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  const std::string chart = "<chartsheet xmlns=\"" + kMain + "\"/>";
+  auto names = [](const Result<std::vector<Sheet>>& read) {
+    std::string out;
+    if (!read.ok()) return "refused: " + read.error();
+    for (const auto& s : read.value()) out += s.name + ";";
+    return out;
+  };
+  EXPECT_EQ(names(readXlsx(xlsx({{"C", "chartsheet", chart},
+                                 {"W", "worksheet", one},
+                                 {"M", "macrosheet", worksheet("", "macrosheet")},
+                                 {"D", "worksheet", worksheet("", "dialogsheet")},
+                                 {"E", "worksheet", worksheet("")}}))),
+            "W;E;");
+
+  struct Refused {
+    const char* why;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<std::pair<std::string, std::string>> ods = {
+      {"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<x/>"}};
+  std::vector<std::pair<std::string, std::string>> docx = {
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"r\" Type=\"" +
+           kRelTypes +
+           "officeDocument\" Target=\"word/document.xml\"/>"
+           "</Relationships>"},
+      {"word/document.xml", "<w:document xmlns:w=\"x\"/>"}};
+  const Refused refused[] = {
+      {"only a chart sheet", xlsx({{"C", "chartsheet", chart}})},
+      {"a listed sheet is missing", xlsx({{"W", "worksheet", one}, {"Gone", "worksheet", ""}})},
+      {"an OpenDocument spreadsheet", testing::zipOf(ods)},
+      {"a Word document", testing::zipOf(docx)},
+      {"a row beyond the grid",
+       xlsx({{"W", "worksheet", worksheet("<row r=\"1048577\"><c><v>1</v></c></row>")}})},
+      {"a column beyond the grid",
+       xlsx({{"W", "worksheet", worksheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")}})},
+      {"a shared string that does not exist",
+       xlsx({{"W", "worksheet", worksheet("<row><c t=\"s\"><v>3</v></c></row>")}})},
+      {"a DOCTYPE (entity expansion)",
+       xlsx({{"W", "worksheet",
+              "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\">]><worksheet xmlns=\"" + kMain +
+                  "\"><sheetData><row><c "
+                  "t=\"inlineStr\"><is><t>&a;</t></is></c></row></sheetData></worksheet>"}})},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.why);
+    EXPECT_FALSE(readXlsx(r.bytes).ok());
+  }
+}
+
+TEST(Xlsx, HostileSizesAreRefusedNotAllocated) {
+  std::string rows;
+  for (int r = 1; r <= 20; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+  const auto bytes = xlsx({{"W", "worksheet", worksheet(rows)}});
+  XlsxLimits fewCells;
+  fewCells.maxCells = 10;
+  EXPECT_FALSE(readXlsx(bytes, fewCells).ok());
+  XlsxLimits smallParts;
+  smallParts.zip.maxEntryBytes = 200;  // the sheet part inflates past this
+  EXPECT_FALSE(readXlsx(bytes, smallParts).ok());
+  EXPECT_TRUE(readXlsx(bytes).ok());
+  // A phantom dimension costs nothing: only cells that exist are kept.
+  const auto phantom = xlsx({{"W", "worksheet",
+                              "<worksheet xmlns=\"" + kMain +
+                                  "\"><dimension ref=\"A1:XFD1048576\"/>"
+                                  "<sheetData><row r=\"1048576\"><c "
+                                  "r=\"XFD1048576\"><v>1</v></c></row></sheetData></worksheet>"}});
+  EXPECT_EQ(render(onlySheet(phantom)), "XFD1048576 number 1\n");
+}
+
+TEST(Workbook, PathByExtensionAndMagic) {
+  auto bytesOf = [](std::string_view s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+  const std::string message =
+      "无法读取「t.xlsx」的 Excel 工作簿，请确认文件可打开且未加密，或另存为 .xlsx 后重试";
+  auto csv = readWorkbook(bytesOf("a,b\n1,2"), "T.CSV");
+  ASSERT_TRUE(csv.ok());
+  ASSERT_EQ(csv->size(), 1u);
+  EXPECT_TRUE(csv->front().sourceLines.has_value());
+  // A text table is never looked at as a package, whatever its bytes.
+  auto gbk = readWorkbook(bytesOf("\xD6\xD0,\xCE\xC4"), "t.csv");
+  ASSERT_FALSE(gbk.ok());
+  EXPECT_EQ(gbk.error(), "「t.csv」无法解码为正文。请选择受支持的文档，或将文本另存为 UTF-8。");
+  auto text = readWorkbook(bytesOf("a,b"), "t.xlsx");
+  ASSERT_FALSE(text.ok());
+  EXPECT_EQ(text.error(), message);
+  auto xlsxBytes = xlsx({{"W", "worksheet", worksheet("<row><c><v>1</v></c></row>")}});
+  EXPECT_TRUE(readWorkbook(xlsxBytes, "t.xlsx").ok());
+  xlsxBytes.resize(xlsxBytes.size() / 2);
+  auto cut = readWorkbook(xlsxBytes, "t.xlsx");
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error(), message);
+}
+
+}  // namespace
+}  // namespace quillo::intake

@@ -1,0 +1,423 @@
+#include "core/intake/workbook_xlsx.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/intake/ooxml_package.h"
+#include "core/intake/workbook_values.h"
+
+namespace quillo::intake {
+namespace {
+
+using sheets::Cell;
+using sheets::CellType;
+using sheets::Row;
+using sheets::Sheet;
+
+struct Relationship {
+  std::string type;
+  std::string target;  // part name
+};
+
+std::string relsPartOf(std::string_view part) {
+  const auto slash = part.rfind('/');
+  if (slash == std::string_view::npos) return "_rels/" + std::string(part) + ".rels";
+  return std::string(part.substr(0, slash + 1)) + "_rels/" + std::string(part.substr(slash + 1)) +
+         ".rels";
+}
+
+// Internal relationships of a part by id.
+std::map<std::string, Relationship> relationshipsOf(ZipPackage& package, std::string_view part) {
+  std::map<std::string, Relationship> out;
+  const std::string rels = relsPartOf(part);
+  if (!package.contains(rels)) return out;
+  auto xml = parsePartXml(package, rels);
+  if (!xml) return out;
+  for (const auto& rel : (*xml)->document_element().children()) {
+    if (localName(rel) != "Relationship") continue;
+    if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
+    if (auto target = resolvePartTarget(part, rel.attribute("Target").value())) {
+      out[rel.attribute("Id").value()] = {rel.attribute("Type").value(), *target};
+    }
+  }
+  return out;
+}
+
+pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
+  for (const auto& c : node.children()) {
+    if (localName(c) == name) return c;
+  }
+  return {};
+}
+
+// The attribute whose local name is `name`, whatever its prefix ("r:id").
+pugi::xml_attribute prefixedAttribute(const pugi::xml_node& node, std::string_view name) {
+  for (const auto& a : node.attributes()) {
+    std::string_view n = a.name();
+    const auto colon = n.find(':');
+    if (colon != std::string_view::npos && n.substr(colon + 1) == name) return a;
+  }
+  return {};
+}
+
+bool truthy(const pugi::xml_attribute& a) {
+  const std::string_view v = a.value();
+  return v == "1" || v == "true";
+}
+
+// Plain text of a string item (<si>, <is>): its own <t> or the <t> of its runs; phonetic
+// guides (<rPh>) are not part of the text.
+std::string plainText(const pugi::xml_node& item) {
+  std::string out;
+  for (const auto& c : item.children()) {
+    const auto name = localName(c);
+    if (name == "t") {
+      out += c.text().get();
+    } else if (name == "r") {
+      out += child(c, "t").text().get();
+    }
+  }
+  return out;
+}
+
+// Date flags by cell style index (cellXfs order).
+std::vector<bool> dateStyles(ZipPackage& package, const std::string& workbookPart) {
+  std::vector<bool> out;
+  auto part = findRelatedPart(package, workbookPart, "styles");
+  if (!part || !package.contains(*part)) return out;
+  auto xml = parsePartXml(package, *part);
+  if (!xml) return out;
+  const auto root = (*xml)->document_element();
+  std::unordered_map<unsigned, bool> custom;
+  for (const auto& fmt : child(root, "numFmts").children()) {
+    if (localName(fmt) != "numFmt") continue;
+    custom[fmt.attribute("numFmtId").as_uint()] =
+        isDateFormatCode(fmt.attribute("formatCode").value());
+  }
+  for (const auto& xf : child(root, "cellXfs").children()) {
+    if (localName(xf) != "xf") continue;
+    const unsigned id = xf.attribute("numFmtId").as_uint();
+    const auto it = custom.find(id);
+    out.push_back(it != custom.end() ? it->second : isBuiltinDateFormat(id));
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> sharedStrings(ZipPackage& package,
+                                               const std::string& workbookPart) {
+  std::vector<std::string> out;
+  auto part = findRelatedPart(package, workbookPart, "sharedStrings");
+  if (!part || !package.contains(*part)) return out;
+  auto xml = parsePartXml(package, *part);
+  if (!xml) return fail(xml.error());
+  for (const auto& si : (*xml)->document_element().children()) {
+    if (localName(si) == "si") out.push_back(plainText(si));
+  }
+  return out;
+}
+
+// "2024-03-01", "2024-03-01T10:20:30", with optional fraction and Z, as UTC with milliseconds.
+std::optional<std::string> isoDate(std::string_view v) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double s = 0;
+  char tail[8] = {};
+  const std::string text(v);
+  const int n =
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%7s", &y, &mo, &d, &h, &mi, &s, tail);
+  if (n != 3 && n < 5) return std::nullopt;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s < 0 || s >= 61)
+    return std::nullopt;
+  const auto ms = static_cast<long long>(std::llround(s * 1000));
+  char out[96];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02lld.%03lldZ", y, mo, d, h, mi,
+                ms / 1000, ms % 1000);
+  return std::string(out);
+}
+
+struct ArrayRange {
+  std::string text;  // as written, "C1:C3"
+  std::uint32_t top, left, bottom, right;
+  std::uint32_t anchorRow, anchorColumn;
+};
+
+bool parseRange(std::string_view ref, ArrayRange& out) {
+  const auto colon = ref.find(':');
+  std::uint32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  if (!parseCellReference(ref.substr(0, colon), c1, r1)) return false;
+  if (colon == std::string_view::npos) {
+    c2 = c1;
+    r2 = r1;
+  } else if (!parseCellReference(ref.substr(colon + 1), c2, r2)) {
+    return false;
+  }
+  out.top = std::min(r1, r2);
+  out.bottom = std::max(r1, r2);
+  out.left = std::min(c1, c2);
+  out.right = std::max(c1, c2);
+  return true;
+}
+
+struct SheetContext {
+  const std::vector<std::string>& strings;
+  const std::vector<bool>& dateStyle;
+  bool date1904;
+  std::size_t& cellBudget;
+};
+
+// The sheet's rows, or a reason.
+Result<Unit> readSheetData(const pugi::xml_node& root, const SheetContext& context, Sheet& sheet) {
+  struct SharedMaster {
+    std::string text;
+    std::uint32_t row, column;
+  };
+  std::unordered_map<std::string, SharedMaster> shared;
+  std::vector<ArrayRange> arrays;
+  std::uint32_t previousRow = 0;
+  for (const auto& rowNode : child(root, "sheetData").children()) {
+    if (localName(rowNode) != "row") continue;
+    Row row;
+    if (const auto r = rowNode.attribute("r")) {
+      const auto n = r.as_ullong();
+      if (n == 0 || n > sheets::kMaxRows) return fail("row number out of range");
+      row.number = static_cast<std::uint32_t>(n);
+    } else {
+      row.number = previousRow + 1;
+      if (row.number > sheets::kMaxRows) return fail("row number out of range");
+    }
+    previousRow = row.number;
+    std::int64_t previousColumn = -1;
+    for (const auto& c : rowNode.children()) {
+      if (localName(c) != "c") continue;
+      std::uint32_t column = 0;
+      if (const auto r = c.attribute("r")) {
+        std::uint32_t cellRow = 0;
+        if (!parseCellReference(r.value(), column, cellRow)) return fail("bad cell reference");
+      } else {
+        if (previousColumn + 1 >= sheets::kMaxColumns) return fail("column out of range");
+        column = static_cast<std::uint32_t>(previousColumn + 1);
+      }
+      previousColumn = column;
+
+      Cell cell;
+      cell.column = column;
+      bool has = false;
+      const std::string_view t = c.attribute("t").value();
+      const auto f = child(c, "f");
+      if (f) {
+        const std::string_view kind = f.attribute("t").value();
+        std::string text = f.text().get();
+        if (kind == "shared") {
+          const std::string si = f.attribute("si").value();
+          if (!text.empty()) {
+            shared[si] = {text, row.number, column};
+          } else if (const auto it = shared.find(si); it != shared.end()) {
+            text = shiftFormula(it->second.text,
+                                static_cast<std::int64_t>(row.number) - it->second.row,
+                                static_cast<std::int64_t>(column) - it->second.column);
+          }
+        }
+        if (!text.empty()) {
+          cell.type = CellType::Formula;
+          cell.value = "=" + text;
+          has = true;
+          if (kind == "array") {
+            ArrayRange range;
+            const std::string ref = f.attribute("ref").value();
+            if (!ref.empty()) {
+              cell.value += " [" + ref + "]";
+              if (parseRange(ref, range)) {
+                range.text = ref;
+                range.anchorRow = row.number;
+                range.anchorColumn = column;
+                if (range.top != range.bottom || range.left != range.right) arrays.push_back(range);
+              }
+            }
+          }
+        }
+      }
+      const auto v = child(c, "v");
+      if (!has) {
+        if (t == "inlineStr") {
+          if (const auto is = child(c, "is")) {
+            cell.value = plainText(is);
+            has = true;
+          }
+        } else if (v) {
+          const std::string_view value = v.text().get();
+          if (t == "s") {
+            std::size_t index = 0;
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), index);
+            if (parsed.ec != std::errc() || index >= context.strings.size())
+              return fail("shared string index out of range");
+            cell.value = context.strings[index];
+            has = true;
+          } else if (t == "str") {
+            cell.value = std::string(value);
+            has = true;
+          } else if (t == "b") {
+            cell.type = CellType::Boolean;
+            cell.value = value == "1" || value == "true" ? "TRUE" : "FALSE";
+            has = true;
+          } else if (t == "e") {
+            cell.type = CellType::Error;
+            cell.value = std::string(value);
+            has = true;
+          } else if (t == "d") {
+            if (auto iso = isoDate(value)) {
+              cell.type = CellType::Date;
+              cell.value = std::move(*iso);
+            } else {
+              cell.value = std::string(value);
+            }
+            has = true;
+          } else {
+            double number = 0;
+            const auto begin = value.data() + (value.starts_with('+') ? 1 : 0);
+            const auto parsed = std::from_chars(begin, value.data() + value.size(), number);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size()) {
+              if (!value.empty()) {
+                cell.value = std::string(value);
+                has = true;
+              }
+            } else {
+              const auto style = c.attribute("s").as_uint();
+              std::optional<std::string> date;
+              if (style < context.dateStyle.size() && context.dateStyle[style])
+                date = serialToIsoDate(number, context.date1904);
+              if (date) {
+                cell.type = CellType::Date;
+                cell.value = std::move(*date);
+              } else {
+                cell.type = CellType::Number;
+                cell.value = formatNumber(number);
+              }
+              has = true;
+            }
+          }
+        }
+      }
+      if (!has) {
+        // An empty cell may still sit inside an array range; it is kept as a stub until the
+        // ranges are known.
+        cell.type = CellType::Formula;
+        cell.value.clear();
+        cell.address.clear();
+      } else {
+        cell.address = "+";
+      }
+      if (context.cellBudget == 0) return fail("too many cells");
+      --context.cellBudget;
+      row.cells.push_back(std::move(cell));
+    }
+    sheet.rows.push_back(std::move(row));
+  }
+
+  // Rows and cells in ascending order; a repeated address keeps its last cell.
+  auto byNumber = [](const Row& a, const Row& b) { return a.number < b.number; };
+  if (!std::is_sorted(sheet.rows.begin(), sheet.rows.end(), byNumber))
+    std::stable_sort(sheet.rows.begin(), sheet.rows.end(), byNumber);
+  std::vector<Row> merged;
+  merged.reserve(sheet.rows.size());
+  for (auto& row : sheet.rows) {
+    if (!merged.empty() && merged.back().number == row.number) {
+      for (auto& cell : row.cells) merged.back().cells.push_back(std::move(cell));
+    } else {
+      merged.push_back(std::move(row));
+    }
+  }
+  sheet.rows = std::move(merged);
+  for (auto& row : sheet.rows) {
+    auto byColumn = [](const Cell& a, const Cell& b) { return a.column < b.column; };
+    if (!std::is_sorted(row.cells.begin(), row.cells.end(), byColumn))
+      std::stable_sort(row.cells.begin(), row.cells.end(), byColumn);
+    std::vector<Cell> unique;
+    unique.reserve(row.cells.size());
+    for (auto& cell : row.cells) {
+      if (!unique.empty() && unique.back().column == cell.column) {
+        unique.back() = std::move(cell);
+      } else {
+        unique.push_back(std::move(cell));
+      }
+    }
+    row.cells = std::move(unique);
+  }
+
+  // Cells inside an array range other than its anchor, unless they carry a formula of their own.
+  for (const auto& range : arrays) {
+    auto first = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.top,
+                                  [](const Row& r, std::uint32_t n) { return r.number < n; });
+    for (auto row = first; row != sheet.rows.end() && row->number <= range.bottom; ++row) {
+      auto cell = std::lower_bound(row->cells.begin(), row->cells.end(), range.left,
+                                   [](const Cell& c, std::uint32_t n) { return c.column < n; });
+      for (; cell != row->cells.end() && cell->column <= range.right; ++cell) {
+        if (row->number == range.anchorRow && cell->column == range.anchorColumn) continue;
+        const bool ownFormula = cell->type == CellType::Formula && !cell->address.empty();
+        if (ownFormula) continue;
+        cell->type = CellType::Formula;
+        cell->value = "数组公式 [" + range.text + "]";
+        cell->address = "+";
+      }
+    }
+  }
+
+  // Stubs that stayed empty are dropped; the rest get their addresses.
+  std::vector<Row> kept;
+  kept.reserve(sheet.rows.size());
+  for (auto& row : sheet.rows) {
+    std::erase_if(row.cells, [](const Cell& c) { return c.address.empty(); });
+    if (row.cells.empty()) continue;
+    for (auto& cell : row.cells) cell.address = sheets::cellAddress(cell.column, row.number);
+    kept.push_back(std::move(row));
+  }
+  sheet.rows = std::move(kept);
+  return Unit{};
+}
+
+}  // namespace
+
+Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const XlsxLimits& limits) {
+  auto package = ZipPackage::open(bytes, limits.zip);
+  if (!package) return fail(package.error());
+  const auto workbookPart = findRelatedPart(*package, "", "officeDocument");
+  if (!workbookPart || !package->contains(*workbookPart)) return fail("no workbook part");
+  auto workbook = parsePartXml(*package, *workbookPart);
+  if (!workbook) return fail(workbook.error());
+  const auto root = (*workbook)->document_element();
+  if (localName(root) != "workbook") return fail("main part is not a workbook");
+  const bool date1904 = truthy(child(root, "workbookPr").attribute("date1904"));
+
+  const auto rels = relationshipsOf(*package, *workbookPart);
+  auto strings = sharedStrings(*package, *workbookPart);
+  if (!strings) return fail(strings.error());
+  const auto dateStyle = dateStyles(*package, *workbookPart);
+  std::size_t cellBudget = limits.maxCells;
+  const SheetContext context{*strings, dateStyle, date1904, cellBudget};
+
+  std::vector<Sheet> out;
+  for (const auto& entry : child(root, "sheets").children()) {
+    if (localName(entry) != "sheet") continue;
+    const auto rel = rels.find(prefixedAttribute(entry, "id").value());
+    if (rel == rels.end()) return fail("sheet without a part");
+    const std::string_view type = rel->second.type;
+    // Chart, macro and dialog sheets are not tables.
+    if (!type.ends_with("/worksheet")) continue;
+    if (!package->contains(rel->second.target)) return fail("listed sheet is missing");
+    auto xml = parsePartXml(*package, rel->second.target);
+    if (!xml) return fail(xml.error());
+    const auto sheetRoot = (*xml)->document_element();
+    if (localName(sheetRoot) != "worksheet") continue;  // dialog sheets use the worksheet type
+    Sheet sheet;
+    sheet.name = entry.attribute("name").value();
+    if (auto read = readSheetData(sheetRoot, context, sheet); !read) return fail(read.error());
+    out.push_back(std::move(sheet));
+  }
+  if (out.empty()) return fail("no worksheet");
+  return out;
+}
+
+}  // namespace quillo::intake
