@@ -14,6 +14,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addFolderCommands(table);
   addReportCommands(table);
   addPixelCommands(table);
+  addTableCommands(table);
   return table;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/intake/document_cache.h"
+#include "core/sheets/sheet.h"
 #include "dispatch/command.h"
 #include "dispatch/platform/process.h"
 
@@ -41,6 +42,7 @@ void addIntakeCommands(CommandTable& table);
 void addFolderCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addPixelCommands(CommandTable& table);
+void addTableCommands(CommandTable& table);
 
 // Drops what the core keeps for the window `label` (the file bytes of the versions it read,
 // the pictures served to it).
@@ -69,6 +71,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::str
 
 // The lines of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId);
+
+// The sheets of a table version this process read and still holds, or null.
+std::shared_ptr<const std::vector<sheets::Sheet>> heldVersionSheets(const std::string& versionId);
 
 // Reads optional/required fields of a command's nested records with the dispatcher's wording,
 // so a bad nested field is reported like a bad argument.

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "core/util/base64.h"
+#include "dispatch/commands.h"
+
+namespace quillo::dispatch {
+namespace {
+
+class ImmediateExecutor final : public Executor {
+ public:
+  void runOnWorker(std::function<void()> job) override { job(); }
+  void runOnMain(std::function<void()> job) override { job(); }
+};
+
+struct TableCommands : ::testing::Test {
+  ImmediateExecutor executor;
+  Dispatcher dispatcher{buildCommandTable({}), executor};
+  Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
+  static Json json(const Reply& reply) { return answerJson(reply.value()); }
+};
+
+TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
+  const std::string csv = "id,qty\n1,10\n2,20\n";
+  auto read = call(
+      "read_version_bytes",
+      {{"name", "t.csv"},
+       {"bytes", {{"$bytes", base64Encode(std::vector<std::uint8_t>(csv.begin(), csv.end()))}}}});
+  ASSERT_TRUE(read.ok()) << read.error();
+  const Json version = json(read);
+  const std::string id = version.at("id");
+  ASSERT_EQ(version.at("sheets").size(), 1u);
+
+  auto right = call("parse_text_table", {{"text", "id,qty\n2,20\n1,11\n"}, {"ext", "CSV"}});
+  ASSERT_TRUE(right.ok());
+  auto compared = call("compare_workbooks", {{"leftSheets", {{"id", id}, {"heldSheets", true}}},
+                                             {"rightSheets", Json::array({json(right)})},
+                                             {"byAddress", false}});
+  ASSERT_TRUE(compared.ok()) << compared.error();
+  const Json sheet = json(compared).at(0);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : sheet.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"before", "after", "name", "status", "changes", "rows",
+                                            "columns", "shiftedRows"}));
+  EXPECT_EQ(sheet.at("changes"), Json::parse(R"([{
+      "before":{"address":"B2","column":1,"type":"text","value":"10"},
+      "after":{"address":"B3","column":1,"type":"text","value":"11"},
+      "changeIndex":0,"segments":[{"type":"d","text":"10"},{"type":"a","text":"11"}]}])"));
+  EXPECT_EQ(sheet.at("rows").at(1), Json::parse(R"({"fromRow":3,"toRow":2,"moved":false,"cells":{
+      "0":{"before":{"address":"A3","column":0,"type":"text","value":"2"},
+           "after":{"address":"A2","column":0,"type":"text","value":"2"}},
+      "1":{"before":{"address":"B3","column":1,"type":"text","value":"20"},
+           "after":{"address":"B2","column":1,"type":"text","value":"20"}}},
+      "header":false,"status":"same"})"));
+  EXPECT_EQ(sheet.at("columns"), Json::parse(R"([{"before":0,"after":0,"label":"id"},
+                                                 {"before":1,"after":1,"label":"qty"}])"));
+
+  const Json entry = sheet.at("changes").at(0);
+  EXPECT_EQ(
+      json(call("cell_change_key",
+                {{"leftId", id}, {"rightId", "r"}, {"sheetName", "Sheet1"}, {"entry", entry}})),
+      "[\"cell\",\"" + id + "\",\"r\",\"Sheet1\",\"B2\",\"B3\"]");
+  EXPECT_EQ(json(call("cell_address_label", {{"entry", entry}})), "B2 → B3");
+  EXPECT_EQ(json(call("cell_segments", {{"entry", entry}, {"wholeRow", true}})),
+            Json::parse(R"([{"type":"e","text":"11"}])"));
+  EXPECT_EQ(json(call("cell_value_label", {{"cell", nullptr}})), "—");
+  EXPECT_EQ(json(call("column_letters", {{"index", 27}})), "AB");
+  EXPECT_EQ(json(call("sheet_to_lines", {{"sheet", json(right)}})),
+            Json::array({"id,qty", "2,20", "1,11", ""}));
+
+  // Once released, the id is refused with the code that makes the caller send the sheets.
+  ASSERT_TRUE(call("release_versions", {{"ids", Json::array({id})}}).ok());
+  auto released = call("compare_workbooks", {{"leftSheets", {{"id", id}, {"heldSheets", true}}},
+                                             {"rightSheets", Json::array()},
+                                             {"byAddress", false}});
+  ASSERT_FALSE(released.ok());
+  EXPECT_EQ(released.errorCode(), kLinesNotHeldCode);
+}
+
+TEST_F(TableCommands, NestedRecordsAreRefusedWithTheirPath) {
+  const struct {
+    const char* command;
+    Json args;
+    const char* error;
+  } cases[] = {
+      {"compare_sheets",
+       {{"left",
+         {{"name", "S"},
+          {"rows", Json::array({{{"number", 1},
+                                 {"cells", Json::array({{{"address", "A1"},
+                                                         {"column", 0},
+                                                         {"type", "money"},
+                                                         {"value", "1"}}})}}})}}},
+        {"byAddress", false}},
+       "invalid args `left` for command `compare_sheets`: field `rows[0].cells[0].type`: unknown "
+       "cell type `money`"},
+      {"compare_workbooks",
+       {{"leftSheets", Json::array({{{"rows", Json::array()}}})},
+        {"rightSheets", Json::array()},
+        {"byAddress", false}},
+       "invalid args `leftSheets` for command `compare_workbooks`: [0] missing field `name`"},
+      {"compare_workbooks",
+       {{"leftSheets", "x"}, {"rightSheets", Json::array()}, {"byAddress", false}},
+       "invalid args `leftSheets` for command `compare_workbooks`: invalid type: string \"x\", "
+       "expected a sequence"},
+      {"cell_segments",
+       {{"entry",
+         {{"before", {{"address", "A1"}, {"column", -1}, {"type", "text"}, {"value", ""}}}}},
+        {"wholeRow", false}},
+       "invalid args `entry` for command `cell_segments`: field `before`: field `column`: -1 is "
+       "out of range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto reply = call(c.command, c.args);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace quillo::dispatch
