@@ -135,7 +135,7 @@ void addPixelCommands(CommandTable& table) {
          if (percent == stats.end())
            return fail(invalidArgs(name, "stats", "missing field `diffPercent`"));
          if (!percent->is_number() || percent->get<double>() < 0)
-           return fail(invalidArgs(name, "stats", "`diffPercent` must be a number from 0 to 100"));
+           return fail(invalidArgs(name, "stats", "`diffPercent` must be a number of at least 0"));
          return Value{
              Json(pixels::formatPixelShare(changed->get<std::uint64_t>(), percent->get<double>()))};
        }});
