@@ -65,8 +65,9 @@ std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
   return lines;
 }
 
-// The record as its compact JSON text, the lines written from the held list.
-std::string recordText(const Json& record, const std::vector<std::string>* lines) {
+// The record as its compact JSON text, the lines and sheets written from the held lists.
+std::string recordText(const Json& record, const std::vector<std::string>* lines,
+                       const std::vector<sheets::Sheet>* sheets) {
   std::string out;
   out.reserve(256 + (lines != nullptr ? 8 * lines->size() : 0));
   out.push_back('{');
@@ -78,6 +79,13 @@ std::string recordText(const Json& record, const std::vector<std::string>* lines
     out.push_back(':');
     if (lines != nullptr && it.key() == "lines") {
       appendJsonStrings(out, *lines);
+    } else if (sheets != nullptr && it.key() == "sheets") {
+      out.push_back('[');
+      for (std::size_t i = 0; i < sheets->size(); ++i) {
+        if (i > 0) out.push_back(',');
+        sheets::appendJson(out, (*sheets)[i]);
+      }
+      out.push_back(']');
     } else {
       appendJson(out, it.value());
     }
@@ -95,8 +103,8 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
   auto lines = takeRecordLines(record);
   documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
                            owner, lines, version->sheets});
-  if (!lines) return Value{std::move(record)};
-  return Value{JsonText{recordText(record, lines.get())}};
+  if (!lines && !version->sheets) return Value{std::move(record)};
+  return Value{JsonText{recordText(record, lines.get(), version->sheets.get())}};
 }
 
 std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }

@@ -167,7 +167,9 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
   if (family.family == kFamilyTable) {
     auto sheets = readWorkbook(bytes, file.name);
     if (!sheets) return fail(sheets.error());
-    record["sheets"] = sheets::toJson(*sheets);
+    // The sheets stay typed beside the record; its `sheets` field holds their place and is
+    // written from them (a big workbook's cells are not built as JSON values).
+    record["sheets"] = nullptr;
     sheetsOut = std::make_shared<const std::vector<sheets::Sheet>>(std::move(*sheets));
     return Unit{};
   }

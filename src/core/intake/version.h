@@ -36,8 +36,8 @@ struct FileObject {
 struct ReadVersion {
   Json record;
   FileObject file;
-  // A table version's sheets as the record's `sheets` were written from; null for other
-  // families.
+  // A table version's sheets; the record's `sheets` field is null in their place and is written
+  // from these (sheets::appendJson). Null for other families.
   std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
 };
 

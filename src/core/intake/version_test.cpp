@@ -203,14 +203,14 @@ TEST(Version, RecordsCarryTheFamilyContent) {
   auto table = readVersionFile(FileObject{"t.csv", "", bytesOf("a,b\n1,2\n")});
   ASSERT_TRUE(table.ok());
   EXPECT_EQ(table->record["family"], "table");
-  EXPECT_EQ(table->record["sheets"], Json::parse(R"([{"name":"Sheet1","rows":[
+  ASSERT_NE(table->sheets, nullptr);
+  EXPECT_TRUE(table->record["sheets"].is_null());
+  EXPECT_EQ(sheets::toJson(*table->sheets), Json::parse(R"([{"name":"Sheet1","rows":[
       {"number":1,"cells":[{"address":"A1","column":0,"type":"text","value":"a"},
                            {"address":"B1","column":1,"type":"text","value":"b"}]},
       {"number":2,"cells":[{"address":"A2","column":0,"type":"text","value":"1"},
                            {"address":"B2","column":1,"type":"text","value":"2"}]}],
       "sourceLines":["a,b","1,2",""]}])"));
-  ASSERT_NE(table->sheets, nullptr);
-  EXPECT_EQ(sheets::toJson(*table->sheets), table->record["sheets"]);
   auto refused = readVersionFile(FileObject{"t.xlsx", "", bytesOf("a,b")});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(),

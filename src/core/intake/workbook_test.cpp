@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/intake/corpus_sweep.h"
 #include "core/intake/testing_zip.h"
 #include "core/intake/workbook_values.h"
 #include "core/intake/workbook_xlsx.h"
@@ -90,7 +95,8 @@ TEST(Xlsx, CellTypesAndValues) {
   const std::string strings =
       "<si><t>007</t></si>"
       "<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh><t>ふり</t></rPh></si>"
-      "<si><t></t></si>";
+      "<si><t></t></si>"
+      "<si><t>a_x000D_b_x005F_x0041_</t></si>";
   // Style 1 is a built-in date, 2 a CJK custom date, 3 a decimal number format, 4 an elapsed
   // time, 5 a coloured number whose [Red] must not read as a date.
   const std::string styles =
@@ -103,7 +109,7 @@ TEST(Xlsx, CellTypesAndValues) {
   const std::string rows =
       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
       "<c r=\"C1\" t=\"inlineStr\"><is><t>inline</t></is></c><c r=\"D1\" t=\"s\"><v>2</v></c>"
-      "<c r=\"E1\" s=\"3\"/></row>"
+      "<c r=\"E1\" s=\"3\"/><c r=\"F1\" t=\"s\"><v>3</v></c></row>"
       "<row r=\"3\"><c r=\"A3\"><v>1234.5</v></c><c r=\"B3\"><v>0.30000000000000004</v></c>"
       "<c r=\"C3\" s=\"3\"><v>1E+21</v></c><c r=\"D3\"><v>1.5E-7</v></c><c r=\"E3\"><v>-0</v></c>"
       "<c r=\"F3\"><v>123456789012345680000</v></c><c r=\"G3\" s=\"5\"><v>2</v></c></row>"
@@ -121,6 +127,7 @@ TEST(Xlsx, CellTypesAndValues) {
             "B1 text rich text\n"
             "C1 text inline\n"
             "D1 text \n"
+            "F1 text a\rb_x0041_\n"
             "A3 number 1234.5\n"
             "B3 number 0.30000000000000004\n"
             "C3 number 1e+21\n"
@@ -343,6 +350,80 @@ TEST(Workbook, PathByExtensionAndMagic) {
   auto cut = readWorkbook(xlsxBytes, "t.xlsx");
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error(), message);
+}
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The cell at `address` of the named sheet, or null.
+const sheets::Cell* cellAt(const std::vector<Sheet>& book, const std::string& sheet,
+                           const std::string& address) {
+  for (const auto& s : book) {
+    if (s.name != sheet) continue;
+    for (const auto& row : s.rows) {
+      for (const auto& cell : row.cells) {
+        if (cell.address == address) return &cell;
+      }
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(CorpusSweep, WorkbooksRead) {
+  auto read = [&](const std::string& file) {
+    auto book =
+        readWorkbook(readFile(corpus_ / file), std::filesystem::path(file).filename().string());
+    EXPECT_TRUE(book.ok()) << file << ": " << (book.ok() ? "" : book.error());
+    return book.ok() ? std::move(book).value() : std::vector<Sheet>{};
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(corpus_ / "xlsx")) {
+    if (entry.path().extension() == ".xlsx") read("xlsx/" + entry.path().filename().string());
+  }
+  // The same serials in the two date systems show dates 1462 days apart.
+  const auto d1900 = read("xlsx/1900.xlsx");
+  const auto d1904 = read("xlsx/1904.xlsx");
+  const struct {
+    const char* address;
+    const char* in1900;
+    const char* in1904;
+  } dates[] = {{"B1", "1900-01-01T00:00:00.000Z", "1904-01-02T00:00:00.000Z"},
+               {"B3", "1900-04-20T00:00:00.000Z", "1904-04-21T00:00:00.000Z"},
+               {"B5", "1930-06-02T00:00:00.000Z", "1934-06-03T00:00:00.000Z"}};
+  for (const auto& d : dates) {
+    const auto* a = cellAt(d1900, "Sheet1", d.address);
+    const auto* b = cellAt(d1904, "Sheet1", d.address);
+    ASSERT_TRUE(a != nullptr && b != nullptr) << d.address;
+    EXPECT_EQ(a->value, d.in1900);
+    EXPECT_EQ(b->value, d.in1904);
+  }
+  const auto crlf = read("xlsx/crlf.xlsx");
+  ASSERT_NE(cellAt(crlf, "Sheet1", "B1"), nullptr);
+  EXPECT_EQ(cellAt(crlf, "Sheet1", "B1")->value, "abc\ndef");
+  EXPECT_EQ(cellAt(crlf, "Sheet1", "B2")->value, "=\"abc\"&CHAR(13)&CHAR(10)&\"def\"");
+  // Strict Open XML reads like the transitional form of the same workbook, hidden sheets kept.
+  const auto transitional = read("xlsx/sheet_visibility.xlsx");
+  EXPECT_EQ(sheets::toJson(read("xlsx/sheet_visibility_strict.xlsx")),
+            sheets::toJson(transitional));
+  EXPECT_EQ(transitional.size(), 3u);
+  // A page header turned footer changes no cell.
+  EXPECT_EQ(sheets::toJson(read("xlsx/45540_classic_Header.xlsx")),
+            sheets::toJson(read("xlsx/45540_classic_Footer.xlsx")));
+  const auto streamed = read("xlsx/xlsx-stream-d-date-cell.xlsx");
+  ASSERT_NE(cellAt(streamed, "Sheet1", "B5"), nullptr);
+  EXPECT_EQ(cellAt(streamed, "Sheet1", "B5")->value, "2014-02-14T08:27:48.765Z");
+
+  const auto sep = read("csv/sep.csv");
+  ASSERT_EQ(sep.size(), 1u);
+  EXPECT_EQ(sep[0].sourceLines->front(), "sep=;");
+  read("csv/utf-16le_encoded.csv");
+  read("csv/quotes_and_newlines.csv");
+  // Legacy encodings are refused by the strict decoder, naming the file.
+  auto big5 = readWorkbook(readFile(corpus_ / "csv/characters.csv"), "characters.csv");
+  ASSERT_FALSE(big5.ok());
+  EXPECT_EQ(big5.error(),
+            "「characters.csv」无法解码为正文。请选择受支持的文档，或将文本另存为 UTF-8。");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "core/intake/ooxml_package.h"
 #include "core/intake/workbook_values.h"
+#include "core/util/utf8.h"
 
 namespace quillo::intake {
 namespace {
@@ -70,6 +71,28 @@ bool truthy(const pugi::xml_attribute& a) {
   return v == "1" || v == "true";
 }
 
+// OOXML escapes characters XML cannot hold as _xHHHH_ (a carriage return is _x000D_, a literal
+// "_x" sequence is written _x005F_x…).
+std::string unescapeText(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "_x") == 0 && i + 7 <= text.size() && text[i + 6] == '_' &&
+        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                    text.begin() + static_cast<std::ptrdiff_t>(i + 6),
+                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+      const auto code =
+          static_cast<char32_t>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
+      appendUtf8(out, code);
+      i += 7;
+      continue;
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
 // Plain text of a string item (<si>, <is>): its own <t> or the <t> of its runs; phonetic
 // guides (<rPh>) are not part of the text.
 std::string plainText(const pugi::xml_node& item) {
@@ -82,7 +105,7 @@ std::string plainText(const pugi::xml_node& item) {
       out += child(c, "t").text().get();
     }
   }
-  return out;
+  return unescapeText(out);
 }
 
 // Date flags by cell style index (cellXfs order).
@@ -257,7 +280,7 @@ Result<Unit> readSheetData(const pugi::xml_node& root, const SheetContext& conte
             cell.value = context.strings[index];
             has = true;
           } else if (t == "str") {
-            cell.value = std::string(value);
+            cell.value = unescapeText(value);
             has = true;
           } else if (t == "b") {
             cell.type = CellType::Boolean;
