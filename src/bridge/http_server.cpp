@@ -30,7 +30,6 @@
 #include "core/util/json_parse.h"
 #include "core/util/system_error.h"
 #include "dispatch/commands.h"
-#include "dispatch/identity.h"
 #include "dispatch/served_images.h"
 #include "dispatch/worker_pool.h"
 
@@ -203,7 +202,6 @@ constexpr std::size_t kContentBody = 384 * kMiB;
 constexpr std::size_t kDocumentBody = 768 * kMiB;
 
 constexpr const char* kInvokePrefix = "/invoke/";
-constexpr const char* kHostPrefix = "/host/";
 
 std::size_t bodyLimitOf(const dispatch::Command* command) {
   // An unknown name is answered "not found" whatever it carries.
@@ -298,8 +296,6 @@ struct HttpServer::State {
                       [&promise](dispatch::Reply reply) { promise.set_value(std::move(reply)); });
       return replyToResponse(answer.get());
     }
-    if (request.path.rfind(kHostPrefix, 0) == 0)
-      return hostFacility(request.path.substr(std::strlen(kHostPrefix)), args);
     return HttpResponse::text(404, "not found");
   }
 
@@ -317,16 +313,6 @@ struct HttpServer::State {
     }
     return HttpResponse{
         200, "application/json; charset=utf-8", dispatch::answerText(std::move(reply.value())), {}};
-  }
-
-  // The host facilities a browser page can have here: the version. Dialogs and writes by path
-  // belong to the desktop app.
-  static HttpResponse hostFacility(const std::string& name, const Json&) {
-    if (name == "version") {
-      return HttpResponse{
-          200, "application/json; charset=utf-8", Json(identity::kVersion).dump(), {}};
-    }
-    return HttpResponse::text(404, "此功能仅在桌面应用中可用");
   }
 
   HttpResponse serveGet(const HttpRequest& request, int fd, bool& keepStream) {

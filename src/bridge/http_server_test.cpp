@@ -98,7 +98,7 @@ class HttpServerTest : public ::testing::Test {
 
   std::string versionRequest() const {
     return head(
-        "POST /host/version HTTP/1.1",
+        "POST /invoke/version HTTP/1.1",
         "X-Quillo-Token: " + server_->token() + "\r\nContent-Length: 0\r\nConnection: close\r\n");
   }
 
@@ -139,7 +139,7 @@ TEST_F(HttpServerTest, RefusesFromTheHeadWithoutReadingTheBody) {
        "HTTP/1.1 413", "请求内容过大：命令 read_version_bytes 最多接受 768 MB"},
       {"unknown command", head("POST /invoke/nope HTTP/1.1", token + "Content-Length: 2000000\r\n"),
        "HTTP/1.1 413", "请求内容过大：命令 nope 最多接受 64 KB"},
-      {"host facility", head("POST /host/version HTTP/1.1", token + "Content-Length: 2000000\r\n"),
+      {"not a command", head("POST /other HTTP/1.1", token + "Content-Length: 2000000\r\n"),
        "HTTP/1.1 413", "请求内容过大：这个请求最多接受 64 KB"},
       {"chunked body",
        head("POST /invoke/inspect_paths HTTP/1.1", token + "Transfer-Encoding: chunked\r\n"),

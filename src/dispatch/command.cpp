@@ -1,5 +1,6 @@
 #include "dispatch/command.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,6 +24,27 @@ const Command* CommandTable::find(const std::string& name) const {
   auto it = commands_.find(name);
   return it == commands_.end() ? nullptr : &it->second;
 }
+
+struct Answer::State {
+  explicit State(std::function<void(Reply)> d) : deliver(std::move(d)) {}
+  ~State() {
+    if (!answered.exchange(true)) deliver(fail("命令执行失败：内部错误"));
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  std::function<void(Reply)> deliver;
+  std::atomic<bool> answered{false};
+};
+
+Answer::Answer(std::function<void(Reply)> deliver)
+    : state_(std::make_shared<State>(std::move(deliver))) {}
+
+void Answer::operator()(Reply reply) const {
+  QUILLO_CHECK(!state_->answered.exchange(true) && "a call is answered once");
+  state_->deliver(std::move(reply));
+}
+
+bool Answer::answered() const { return state_->answered.load(); }
 
 std::vector<std::string> CommandTable::names() const {
   std::vector<std::string> out;
@@ -160,8 +182,14 @@ std::string describeTypeMismatch(const Json& value, ArgKind kind) {
 }
 
 std::optional<std::string> checkArguments(const Command& command, const Json& args) {
+  // Named arguments come as one object; anything else would leave every optional argument
+  // "absent" and run the command on defaults nobody asked for.
+  if (!args.is_object()) {
+    return "invalid args for command `" + command.name +
+           "`: " + describeTypeMismatch(args, ArgKind::Object);
+  }
   for (const auto& arg : command.args) {
-    const bool present = args.is_object() && args.contains(arg.name);
+    const bool present = args.contains(arg.name);
     if (!present || (arg.optional && args.at(arg.name).is_null())) {
       if (arg.optional) continue;
       return "command " + command.name + " missing required key " + arg.name;
@@ -201,6 +229,26 @@ Reply runGuarded(const Command& command, Json& args) {
   }
 }
 
+// The deferred form of runGuarded: a start that throws before answering answers in words.
+void startGuarded(const Command& command, Json& args, const Answer& answer) {
+  auto failure = [&](const char* text) {
+    if (!answer.answered()) answer(fail(text));
+  };
+  try {
+    command.start(args, answer);
+  } catch (const std::bad_alloc&) {
+    failure("命令执行失败：内存不足");
+  } catch (const std::length_error&) {
+    failure("命令执行失败：内存不足");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillo: %s: %s\n", command.name.c_str(), e.what());
+    failure("命令执行失败：内部错误");
+  } catch (...) {
+    std::fprintf(stderr, "quillo: %s: unknown exception\n", command.name.c_str());
+    failure("命令执行失败：内部错误");
+  }
+}
+
 }  // namespace
 
 Reply Dispatcher::callNow(const std::string& name, const Json& args) {
@@ -208,7 +256,12 @@ Reply Dispatcher::callNow(const std::string& name, const Json& args) {
   if (command == nullptr) return fail("Command " + name + " not found");
   if (auto refusal = checkArguments(*command, args)) return fail(*refusal);
   Json owned = args;
-  return runGuarded(*command, owned);
+  if (command->runs != Runs::Deferred) return runGuarded(*command, owned);
+  // The answer may come after this returns: it lands in shared state, not in this frame.
+  auto got = std::make_shared<std::optional<Reply>>();
+  startGuarded(*command, owned, Answer([got](Reply reply) { got->emplace(std::move(reply)); }));
+  if (!got->has_value()) return fail("命令 " + name + " 稍后才回答，不能同步调用");
+  return std::move(**got);
 }
 
 void Dispatcher::call(const std::string& name, Json args, std::function<void(Reply)> answer) {
@@ -223,6 +276,10 @@ void Dispatcher::call(const std::string& name, Json args, std::function<void(Rep
   }
   if (command->runs == Runs::Inline) {
     answer(runGuarded(*command, args));
+    return;
+  }
+  if (command->runs == Runs::Deferred) {
+    startGuarded(*command, args, Answer(std::move(answer)));
     return;
   }
   // Worker: the job owns everything it touches (the arguments are moved, not copied).

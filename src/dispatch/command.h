@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -65,8 +66,24 @@ using Value = std::variant<Json, Bytes, JsonText>;
 using Reply = Result<Value>;
 
 enum class Runs {
-  Inline,  // on the thread that delivers the call (the host's main thread)
-  Worker,  // on the blocking pool; the answer arrives later
+  Inline,    // on the thread that delivers the call (the host's main thread)
+  Worker,    // on the blocking pool; the answer arrives later
+  Deferred,  // started on the calling thread, answered later through its Answer (a dialog
+             // answers when it closes)
+};
+
+// The one answer of a call that finishes later. Copies share it: the first call delivers, a
+// second is a bug and stops loudly. When the last copy goes unanswered (a callback dropped on
+// some path), the caller is told "命令执行失败：内部错误" then, so no call waits forever.
+class Answer {
+ public:
+  explicit Answer(std::function<void(Reply)> deliver);
+  void operator()(Reply reply) const;
+  bool answered() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 struct Command {
@@ -76,6 +93,8 @@ struct Command {
   // The arguments are the call's own: a command may move big values (a side's lines) out of
   // them instead of copying. Functions taking `const Json&` fit as well.
   std::function<Reply(Json& args)> run;
+  // For Runs::Deferred rows, in place of `run`: starts the work, which answers through `answer`.
+  std::function<void(Json& args, Answer answer)> start;
 };
 
 class CommandTable {
@@ -98,7 +117,8 @@ class Executor {
 };
 
 // Checks `args` against the row's argument list, in order. Answers the dispatcher's text for
-// the first missing or ill-typed argument, or nothing when every argument is acceptable.
+// a body that is not an object of named arguments, then for the first missing or ill-typed
+// argument, or nothing when every argument is acceptable.
 std::optional<std::string> checkArguments(const Command& command, const Json& args);
 
 // The decoding error for a value that is not of `kind`, in the form
@@ -127,7 +147,8 @@ class Dispatcher {
   void call(const std::string& name, Json args, std::function<void(Reply)> answer);
 
   // Runs the command on the calling thread whatever its `runs`, on a copy of `args`; for tests
-  // and the CLI.
+  // and the CLI. A deferred command that has not answered when its start returns is answered
+  // with a failure here (its later answer is dropped).
   Reply callNow(const std::string& name, const Json& args);
 
   const CommandTable& table() const { return table_; }

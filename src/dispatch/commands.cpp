@@ -15,6 +15,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addReportCommands(table);
   addPixelCommands(table);
   addTableCommands(table);
+  addHostCommands(table, host.facilities);
   return table;
 }
 

@@ -15,6 +15,7 @@
 #include "core/intake/document_cache.h"
 #include "core/sheets/sheet.h"
 #include "dispatch/command.h"
+#include "dispatch/host_facilities.h"
 #include "dispatch/platform/process.h"
 
 namespace quillo::dispatch {
@@ -26,6 +27,8 @@ struct HostServices {
   // Delivers an event to every window.
   std::function<void(const std::string& name, const Json& payload)> emitEvent;
   platform::DesktopPrograms programs;
+  // Dialogs, clipboard, file saving and window moves: only the desktop app fills these in.
+  HostFacilities facilities;
 };
 
 CommandTable buildCommandTable(const HostServices& host);
@@ -43,6 +46,7 @@ void addFolderCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addPixelCommands(CommandTable& table);
 void addTableCommands(CommandTable& table);
+void addHostCommands(CommandTable& table, const HostFacilities& host);
 
 // Drops what the core keeps for the window `label` (the file bytes of the versions it read,
 // the pictures served to it).

@@ -60,7 +60,7 @@ TEST(Dispatcher, RefusesBadCallsWithExactTexts) {
       {"missing key", "read_local_file", Json::object(),
        "command read_local_file missing required key path"},
       {"args not an object", "inspect_paths", Json::array(),
-       "command inspect_paths missing required key paths"},
+       "invalid args for command `inspect_paths`: invalid type: sequence, expected a map"},
       {"integer for string",
        "read_local_file",
        {{"path", 5}},

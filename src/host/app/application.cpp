@@ -5,6 +5,7 @@
 
 #include "dispatch/commands.h"
 #include "dispatch/identity.h"
+#include "host/app/host_facilities.h"
 #include "host/scheme/scheme_handler.h"
 #include "host/window/app_window.h"
 
@@ -35,6 +36,7 @@ Application::Application(GtkApplication* gtkApp)
   services.emitEvent = [this](const std::string& name, const Json& payload) {
     emitToAll(name, payload);
   };
+  services.facilities = makeHostFacilities(*this);
   dispatcher_ =
       std::make_unique<dispatch::Dispatcher>(dispatch::buildCommandTable(services), executor_);
 }
@@ -63,6 +65,11 @@ GtkWindow* Application::windowOf(WebKitWebView* view) const {
     if (window->webView() == view) return window->gtkWindow();
   }
   return nullptr;
+}
+
+GtkWindow* Application::windowByLabel(const std::string& label) const {
+  const auto it = windows_.find(label);
+  return it != windows_.end() ? it->second->gtkWindow() : nullptr;
 }
 
 std::string Application::labelOf(WebKitWebView* view) const {

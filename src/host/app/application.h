@@ -35,6 +35,8 @@ class Application {
 
   dispatch::Dispatcher& dispatcher() { return *dispatcher_; }
   GtkWindow* windowOf(WebKitWebView* view) const;
+  // The window labelled `label`, or null when it is not open.
+  GtkWindow* windowByLabel(const std::string& label) const;
   // The label of the window showing `view`; empty if none.
   std::string labelOf(WebKitWebView* view) const;
   void forget(const std::string& label);

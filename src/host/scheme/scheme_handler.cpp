@@ -2,19 +2,14 @@
 
 #include <libsoup/soup.h>
 
-#include <optional>
 #include <string>
 
 #include "assets/embedded_files.h"
-#include "core/files/atomic_write.h"
 #include "core/util/json_parse.h"
 #include "dispatch/command.h"
 #include "dispatch/commands.h"
-#include "dispatch/identity.h"
 #include "dispatch/served_images.h"
 #include "host/app/application.h"
-#include "host/platform/linux/clipboard.h"
-#include "host/platform/linux/dialogs.h"
 
 namespace quillo::host {
 
@@ -59,12 +54,9 @@ class PendingRequest {
     g_object_unref(stream);
     g_bytes_unref(bytes);
   }
-  void json(const Json& value) { respond(200, kJson, dumpCompact(value)); }
   void error(int status, const std::string& message, const std::string& code = {}) {
     respond(status, kText, message, code);
   }
-
-  WebKitURISchemeRequest* request() const { return request_; }
 
  private:
   WebKitURISchemeRequest* request_;
@@ -84,125 +76,6 @@ std::string readBody(WebKitURISchemeRequest* request) {
   }
   g_object_unref(stream);
   return body;
-}
-
-std::optional<platform::FileFilter> filterArg(const Json& args) {
-  if (!args.contains("filter") || !args.at("filter").is_object()) return std::nullopt;
-  const Json& f = args.at("filter");
-  platform::FileFilter filter;
-  filter.name = f.value("name", std::string());
-  if (f.contains("extensions") && f.at("extensions").is_array()) {
-    for (const auto& e : f.at("extensions")) {
-      if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
-    }
-  }
-  return filter;
-}
-
-void startWindowDrag(GtkWindow* window, int button) {
-  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-  if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
-  GdkDevice* pointer =
-      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_surface_get_display(surface)));
-  double x = 0;
-  double y = 0;
-  gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
-  gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), pointer, button, x, y, GDK_CURRENT_TIME);
-}
-
-void hostFacility(Application& app, const std::string& name, const Json& args,
-                  const Pending& pending) {
-  GtkWindow* window = app.windowOf(webkit_uri_scheme_request_get_web_view(pending->request()));
-  if (name == "version") {
-    pending->json(identity::kVersion);
-  } else if (name == "open_dialog") {
-    platform::OpenDialogOptions options;
-    options.directory = args.value("directory", false);
-    options.multiple = args.value("multiple", false);
-    options.filter = filterArg(args);
-    platform::showOpenDialog(window, options,
-                             [pending](std::optional<std::vector<std::string>> paths) {
-                               pending->json(paths ? Json(*paths) : Json(nullptr));
-                             });
-  } else if (name == "save_dialog") {
-    platform::showSaveDialog(window, "保存报告", args.value("defaultName", std::string()),
-                             filterArg(args), [pending](std::optional<std::string> path) {
-                               pending->json(path ? Json(*path) : Json(nullptr));
-                             });
-  } else if (name == "write_text_file") {
-    if (!args.contains("path") || !args.at("path").is_string() || !args.contains("contents") ||
-        !args.at("contents").is_string()) {
-      pending->error(400, "写入文件需要 path 与 contents");
-      return;
-    }
-    auto written = files::writeTextFileAtomic(args.at("path").get<std::string>(),
-                                              args.at("contents").get_ref<const std::string&>());
-    if (written) {
-      pending->json(nullptr);
-    } else {
-      pending->error(400, written.error());
-    }
-  } else if (name == "write_clipboard") {
-    // The page's own clipboard needs a user gesture that an awaited core call has used up; the
-    // window's GTK clipboard has no such rule.
-    if (!args.contains("text") || !args.at("text").is_string()) {
-      pending->error(400, "写入剪贴板需要 text");
-      return;
-    }
-    if (window == nullptr) {
-      pending->error(400, "当前环境不允许访问剪贴板");
-      return;
-    }
-    platform::writeClipboardText(window, args.at("text").get_ref<const std::string&>());
-    pending->json(nullptr);
-  } else if (name == "clipboard_types") {
-    pending->json(window != nullptr ? Json(platform::clipboardTypes(window)) : Json::array());
-  } else if (name == "read_clipboard") {
-    if (window == nullptr || !args.contains("type") || !args.at("type").is_string()) {
-      pending->error(400, "无法读取剪贴板");
-      return;
-    }
-    platform::readClipboard(window, args.at("type").get<std::string>(),
-                            [pending](Result<std::string> content) {
-                              if (content) {
-                                pending->respond(200, "application/octet-stream", *content);
-                              } else {
-                                pending->error(400, content.error());
-                              }
-                            });
-  } else if (name == "save_version_file") {
-    // A version without a path (pasted or dropped bytes) saved under a name the user picks, from
-    // the bytes the core holds: the web view's own downloads are not offered in the app.
-    if (!args.contains("id") || !args.at("id").is_string()) {
-      pending->error(400, "保存原件需要 id");
-      return;
-    }
-    auto bytes = dispatch::heldVersionBytes(args.at("id").get<std::string>());
-    if (!bytes) {
-      pending->error(400, dispatch::kLinesNotHeld, dispatch::kLinesNotHeldCode);
-      return;
-    }
-    platform::showSaveDialog(
-        window, "保存原件", args.value("name", std::string()), std::nullopt,
-        [pending, bytes](std::optional<std::string> path) {
-          if (!path) {
-            pending->json(false);
-            return;
-          }
-          auto written = files::writeTextFileAtomic(
-              *path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-          if (written) {
-            pending->json(true);
-          } else {
-            pending->error(400, written.error());
-          }
-        });
-  } else if (name == "start_window_drag") {
-    if (window != nullptr) startWindowDrag(window, args.value("button", 1));
-    pending->json(nullptr);
-  } else {
-    pending->error(404, "未知的宿主功能：" + name);
-  }
 }
 
 void serveFile(const std::string& path, const Pending& pending) {
@@ -264,7 +137,6 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
   }
   Json args = std::move(*parsed);
   const std::string invokePrefix = "/invoke/";
-  const std::string hostPrefix = "/host/";
   if (path.rfind(invokePrefix, 0) == 0) {
     if (args.is_object()) {
       args[dispatch::kCallerWindowKey] =
@@ -281,8 +153,6 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
             pending->respond(200, kJson, dispatch::answerText(std::move(reply.value())));
           }
         });
-  } else if (path.rfind(hostPrefix, 0) == 0) {
-    hostFacility(app, path.substr(hostPrefix.size()), args, pending);
   } else {
     pending->error(404, "not found");
   }

@@ -2,9 +2,9 @@
 //
 // The app's own URI scheme, quillo://app/…, for every window's web view:
 //   GET  /<file>            the embedded UI file, decompressed, with its content type
-//   POST /invoke/<command>  a native command: JSON body of named arguments; 200 with JSON or
-//                           bytes, or 400 with the message as a UTF-8 text body
-//   POST /host/<facility>   dialogs, text file writes, the version, window dragging
+//   POST /invoke/<command>  a command of the table (core operations and host facilities
+//                           alike): JSON body of named arguments; 200 with JSON or bytes, or
+//                           400 with the message as a UTF-8 text body
 // Requests that carry a foreign Origin are refused: cross-origin POSTs arrive without a preflight.
 #pragma once
 

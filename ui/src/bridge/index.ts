@@ -1,5 +1,6 @@
-// The UI's only way to the host: native commands (`invoke`), host facilities (dialogs, file
-// writes, version, window drag) and host events. Everything else in the UI imports from here.
+// The UI's only way to the host: commands (`invoke`) — core operations and the host facilities
+// (dialogs, file writes, clipboard, version, window drag) alike — and host events. Everything
+// else in the UI imports from here.
 import type { CommandName } from './commands.gen';
 import { transport, runsInDesktopApp, type Failure } from './transport';
 
@@ -50,26 +51,22 @@ export interface DialogFilter {
   extensions: string[];
 }
 
-function host<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  return (transport().post(`/host/${name}`, args) as Promise<T>).catch(rejectWithMessage);
-}
-
 // Absolute paths chosen, or null when cancelled.
 export function openDialog(options: {
   directory?: boolean;
   multiple?: boolean;
   filter?: DialogFilter;
 }): Promise<string[] | null> {
-  return host('open_dialog', options);
+  return invoke('open_dialog', options);
 }
 
 // The chosen destination, or null when cancelled.
 export function saveDialog(options: { defaultName: string; filter?: DialogFilter }): Promise<string | null> {
-  return host('save_dialog', options);
+  return invoke('save_dialog', options);
 }
 
 export function writeTextFile(path: string, contents: string): Promise<null> {
-  return host('write_text_file', { path, contents });
+  return invoke('write_text_file', { path, contents });
 }
 
 // Puts text on the system clipboard: through the host's window in the desktop app (the page's
@@ -77,7 +74,7 @@ export function writeTextFile(path: string, contents: string): Promise<null> {
 // page's own clipboard, which is missing outside secure contexts.
 export async function writeClipboardText(text: string): Promise<void> {
   if (runsInDesktopApp()) {
-    await host('write_clipboard', { text });
+    await invoke('write_clipboard', { text });
     return;
   }
   if (!navigator.clipboard?.writeText) throw new Error('clipboard unavailable');
@@ -93,10 +90,10 @@ export function hostClipboard(): {
 } | null {
   if (!runsInDesktopApp()) return null;
   const readType = async (type: string) =>
-    new Blob([(await host<Uint8Array>('read_clipboard', { type })) as BlobPart], { type });
+    new Blob([(await invoke<Uint8Array>('read_clipboard', { type })) as BlobPart], { type });
   return {
     async read() {
-      const types = await host<string[]>('clipboard_types');
+      const types = await invoke<string[]>('clipboard_types');
       return types.length === 0 ? [] : [{ types, getType: readType }];
     },
     readText: async () => (await readType('text/plain')).text(),
@@ -106,15 +103,15 @@ export function hostClipboard(): {
 // Saves the bytes the core holds for a version under a name the user picks in the host's save
 // dialog: true when written, false when cancelled (desktop app only).
 export function saveVersionFile(id: string, name: string): Promise<boolean> {
-  return host('save_version_file', { id, name });
+  return invoke('save_version_file', { id, name });
 }
 
 export function appVersion(): Promise<string> {
-  return host('version');
+  return invoke('version');
 }
 
 // Lets the window be moved by dragging the toolbar (desktop app only).
 export function startWindowDrag(event: { screenX: number; screenY: number; button: number }): void {
   if (!runsInDesktopApp()) return;
-  void host('start_window_drag', { button: event.button + 1 }).catch(() => undefined);
+  void invoke('start_window_drag', { button: event.button + 1 }).catch(() => undefined);
 }

@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/host_facilities.h"
+
 namespace quillo::platform {
 
-struct FileFilter {
-  std::string name;
-  std::vector<std::string> extensions;  // without dots
-};
-
-struct OpenDialogOptions {
-  bool directory = false;
-  bool multiple = false;
-  std::optional<FileFilter> filter;
-};
+// The options as the command table reads them from the page.
+using FileFilter = dispatch::FileFilter;
+using OpenDialogOptions = dispatch::OpenDialogOptions;
 
 void showOpenDialog(GtkWindow* parent, const OpenDialogOptions& options,
                     std::function<void(std::optional<std::vector<std::string>>)> done);
