@@ -145,7 +145,7 @@ TEST_F(IntakeCommands, ComparisonsNameHeldVersionsByIdUntilReleased) {
                      {"right", other}});
   EXPECT_TRUE(json(given).at("changes").empty());
 
-  call("release_versions", {{"ids", Json::array({id})}});
+  ASSERT_TRUE(call("release_versions", {{"ids", Json::array({id})}}).ok());
   auto released =
       call("build_overview",
            {{"versions", Json::array({{{"id", id}, {"heldLines", true}}, other, other})},

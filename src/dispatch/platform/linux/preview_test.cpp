@@ -224,9 +224,10 @@ TEST(PreviewFile, TriesDefaultApplicationThenOpenerThenFileManager) {
     EXPECT_EQ(c.viewerRuns ? awaitMarker(gRoot / "viewer.marker") : slurp(gRoot / "viewer.marker"),
               c.viewerRuns ? file.string() : "");
     EXPECT_EQ(slurp(gRoot / "opener.marker"), c.openerRuns ? file.string() : "");
-    if (manager)
+    if (manager) {
       EXPECT_EQ(manager->shown(), c.fileManagerShows ? std::vector<std::string>{fileUri(file)}
                                                      : std::vector<std::string>{});
+    }
   }
 }
 
