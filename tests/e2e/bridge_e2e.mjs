@@ -1,23 +1,17 @@
 // End to end in headless Chromium against quillo-bridge's loopback server: the built UI boots
 // from the embedded table, and the page's own invoke client reaches the real dispatcher.
 //   node bridge_e2e.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
-
-const work = mkdtempSync(join(tmpdir(), 'quillo-e2e-'));
+const { url, browser, artifactDir, workFolder, run } = await startE2e();
+const work = workFolder('e2e');
 writeFileSync(join(work, 'notes.txt'), '第一行\nsecond line\n');
 writeFileSync(join(work, 'empty.txt'), '');
 
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
-let failed = false;
-try {
+await run(async () => {
   assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{32}$/);
   const page = await browser.newPage();
   const pageErrors = [];
@@ -25,7 +19,7 @@ try {
   await page.goto(url);
   await page.getByRole('heading', { name: 'Quillo · 织痕' }).waitFor({ timeout: 15000 });
   assert.equal(await page.title(), 'Quillo · 织痕');
-  // The version comes through the host-facility path of the same transport.
+  // The version is a command like the others.
   await page.getByText('版本 0.1.2').waitFor({ timeout: 5000 });
   assert.match(await page.evaluate(() => document.documentElement.dataset.theme), /^(light|dark)$/);
 
@@ -55,6 +49,11 @@ try {
         missingKey: await call('read_local_file', {}),
         badType: await call('inspect_paths', { paths: 'x' }),
         unknown: await call('no_such_command', {}),
+        // Host facilities are rows of the same table: checked like any command, and refused
+        // here, where there are no windows.
+        hostNotObject: await call('open_dialog', [1]),
+        hostBadField: await call('save_dialog', { filter: { extensions: ['txt', 2] } }),
+        hostDesktopOnly: await call('open_dialog', {}),
       };
     },
     { dir: work },
@@ -70,6 +69,15 @@ try {
     'invalid args `paths` for command `inspect_paths`: invalid type: string "x", expected a sequence',
   );
   assert.equal(results.unknown.body, 'Command no_such_command not found');
+  assert.equal(
+    results.hostNotObject.body,
+    'invalid args for command `open_dialog`: invalid type: sequence, expected a map',
+  );
+  assert.equal(
+    results.hostBadField.body,
+    'invalid args `filter.extensions.1` for command `save_dialog`: invalid type: integer `2`, expected a string',
+  );
+  assert.deepEqual([results.hostDesktopOnly.status, results.hostDesktopOnly.body], [400, '此功能仅在桌面应用中可用']);
 
   // Without the token nothing is answered, also not from a page of the same origin.
   const refused = await page.evaluate(async () => {
@@ -80,13 +88,4 @@ try {
 
   await page.screenshot({ path: join(artifactDir, 'bridge-home.png') });
   assert.deepEqual(pageErrors, []);
-  console.log('bridge e2e: ok');
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+}, 'bridge e2e: ok');

@@ -3,24 +3,12 @@
 // paragraphs and a table were removed, and the rendered originals of a document whose sentence
 // changed and whose headers and footers were added.
 //   node corpus_word_pairs.mjs <quillo-bridge> <artifact dir>
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import {
-  corpusOrSkip,
-  launchChromium,
-  openComparison,
-  originalPane,
-  originalsDrawn,
-  startBridge,
-} from './harness.mjs';
+import { corpusOrSkip, openComparison, originalPane, originalsDrawn, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
 const docx = join(corpusOrSkip(), 'docx');
-mkdirSync(artifactDir, { recursive: true });
-
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
+const { url, browser, artifactDir, run } = await startE2e();
 const openWith = (names) =>
   openComparison(
     browser,
@@ -30,8 +18,7 @@ const openWith = (names) =>
 const changeCount = async (page) =>
   Number((await page.locator('.quillo-stepper-text').textContent()).split(' / ')[1]);
 
-let failed = false;
-try {
+await run(async () => {
   {
     const { page, errors } = await openWith(['Bug54771a.docx', 'Bug54771b.docx']);
     await page.getByRole('radiogroup', { name: '文档视图' }).getByRole('radio', { name: '合稿红线' }).click();
@@ -73,12 +60,4 @@ try {
     assert.deepEqual(errors, []);
     await page.close();
   }
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-}
-if (failed) process.exit(1);
-console.log('corpus Word pairs passed');
+}, 'corpus Word pairs passed');

@@ -3,16 +3,13 @@
 // with 重试 behave; a file pair opens the comparison and "返回文件夹" comes back to the same
 // list at the same scroll position.
 //   node folder_screen.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync, renameSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync, mkdirSync, renameSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { hostDrop, openHome, runPageScenarios, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
-
-const work = mkdtempSync(join(tmpdir(), 'quillo-folders-'));
+const { url, browser, artifactDir, workFolder, run } = await startE2e();
+const work = workFolder('folders');
 function tree(name, files) {
   const root = join(work, name);
   mkdirSync(root, { recursive: true });
@@ -53,30 +50,8 @@ const badB = tree('badB', { 'k.txt': 'k2\n' });
 const badName = Buffer.concat([Buffer.from(badB + '/'), Buffer.from([0x66, 0xff, 0x2e, 0x74])]);
 writeFileSync(badName, 'bad\n');
 
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
-
-async function openHome() {
-  const page = await browser.newPage({
-    viewport: { width: 1320, height: 800 },
-  });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(url);
-  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
-  return { page, errors };
-}
-
 async function dropFolders(page, paths) {
-  await page.evaluate(
-    (paths) =>
-      window.__quilloHostEvent('quillo://drag-drop', {
-        paths,
-        position: { x: 5, y: 200 },
-        scaleFactor: 1,
-      }),
-    paths,
-  );
+  await hostDrop(page, paths);
   await page.locator('[data-screen="folder"]').waitFor({ timeout: 10000 });
 }
 
@@ -197,28 +172,12 @@ const scenarios = {
   },
 };
 
-let failed = false;
-try {
-  for (const [name, run] of Object.entries(scenarios)) {
-    const { page, errors } = await openHome();
-    try {
-      await run(page);
-      assert.deepEqual(errors, []);
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failed = true;
-      console.error(`not ok - ${name}`);
-      console.error(error);
-      await page.screenshot({
-        path: join(artifactDir, `folder-failure-${Object.keys(scenarios).indexOf(name)}.png`),
-      });
-    } finally {
-      await page.close();
-    }
-  }
-} finally {
-  await browser.close();
-  child.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+await run(
+  () =>
+    runPageScenarios(
+      scenarios,
+      () => openHome(browser, url),
+      (index) => join(artifactDir, `folder-failure-${index}.png`),
+    ),
+  'folder screen e2e passed',
+);

@@ -1,7 +1,11 @@
-// Shared start-up for the end-to-end tests: quillo-bridge's loopback server and Debian's
-// Chromium, headless, with background networking off (this machine has no outside network).
+// Shared frame of the end-to-end tests: quillo-bridge's loopback server and Debian's Chromium,
+// headless, with background networking off (this machine has no outside network), started and
+// stopped around each runner's body; pages of the UI, host drops, and named scenarios.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 // Starts `quillo-bridge --http` and resolves with the child and the first line it prints: the
@@ -34,22 +38,122 @@ export function launchChromium() {
   });
 }
 
-// Opens a new page of the UI from `owner` (a browser or a context), drops `paths` on the home
-// screen as the host would, and resolves once the comparison is shown, with the page's errors
-// collected as they come.
-export async function openComparison(owner, url, paths) {
-  const page = await owner.newPage({ viewport: { width: 1320, height: 800 } });
+// The frame of a runner called as `node <runner>.mjs <quillo-bridge> <artifact dir>`: makes the
+// artifact folder, starts the bridge and Chromium, and answers what the body needs. `run(body,
+// passed)` runs the body once; whatever happens it then closes the browser, stops the bridge and
+// removes the work folders, and exits 1 after printing the failure, or 0 after printing `passed`.
+export async function startE2e() {
+  const [bridgePath, artifactDir] = process.argv.slice(2);
+  mkdirSync(artifactDir, { recursive: true });
+  const cleanups = [];
+  const { child, url } = await startBridge(bridgePath);
+  cleanups.push(() => child.kill());
+  let browser;
+  try {
+    browser = await launchChromium();
+  } catch (error) {
+    child.kill();
+    throw error;
+  }
+  return {
+    bridgePath,
+    artifactDir,
+    url,
+    token: new URL(url).searchParams.get('token'),
+    browser,
+    // A fresh folder under the system's temporary folder, removed when the run ends.
+    workFolder(name) {
+      const dir = mkdtempSync(join(tmpdir(), `quillo-${name}-`));
+      cleanups.push(() => rmSync(dir, { recursive: true, force: true }));
+      return dir;
+    },
+    // Something else to stop when the run ends (a helper server).
+    onFinish(cleanup) {
+      cleanups.push(cleanup);
+    },
+    async run(body, passed) {
+      let failed = false;
+      try {
+        await body();
+      } catch (error) {
+        failed = true;
+        console.error(error);
+      } finally {
+        await browser.close();
+        for (const cleanup of cleanups) cleanup();
+      }
+      if (failed) process.exit(1);
+      console.log(passed);
+      process.exit(0);
+    },
+  };
+}
+
+// Opens a new page of the UI from `owner` (a browser or a context) and resolves once the home
+// screen is shown, with the page's errors collected as they come.
+export async function openHome(owner, url, viewport = { width: 1320, height: 800 }) {
+  const page = await owner.newPage({ viewport });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url);
   await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
+  return { page, errors };
+}
+
+// Drops `paths` on the page at `point` (page pixels) as the desktop host delivers a drop.
+export async function hostDrop(page, paths, point = { x: 5, y: 200 }) {
   await page.evaluate(
-    (paths) =>
-      window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 200 }, scaleFactor: 1 }),
-    paths,
+    ({ paths, point }) => window.__quilloHostEvent('quillo://drag-drop', { paths, position: point, scaleFactor: 1 }),
+    { paths, point },
   );
+}
+
+// Opens a new page of the UI from `owner`, drops `paths` on the home screen, and resolves once
+// the comparison is shown.
+export async function openComparison(owner, url, paths) {
+  const { page, errors } = await openHome(owner, url);
+  await hostDrop(page, paths);
   await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
   return { page, errors };
+}
+
+// Runs the named scenarios in order. A failing one is reported (`onFailure(index)` may leave
+// screenshots) and the rest still run; at the end, any failure fails the whole.
+export async function runScenarios(scenarios, onFailure = async () => {}) {
+  const failed = [];
+  for (const [index, [name, run]] of Object.entries(scenarios).entries()) {
+    try {
+      await run();
+      console.log(`ok - ${name}`);
+    } catch (error) {
+      failed.push(name);
+      console.error(`not ok - ${name}`);
+      console.error(error);
+      await onFailure(index);
+    }
+  }
+  if (failed.length > 0) throw new Error(`scenarios failed: ${failed.join('; ')}`);
+}
+
+// Scenarios that each get a fresh page from `open()` ({page, errors}) and must leave no page
+// errors; a failing one leaves a screenshot at `failureShot(index)`.
+export function runPageScenarios(scenarios, open, failureShot) {
+  const onPages = Object.entries(scenarios).map(([name, run], index) => [
+    name,
+    async () => {
+      const { page, errors } = await open();
+      try {
+        await run(page);
+        assert.deepEqual(errors, []);
+      } catch (error) {
+        await page.screenshot({ path: failureShot(index) });
+        throw error;
+      } finally {
+        await page.close();
+      }
+    },
+  ]);
+  return runScenarios(Object.fromEntries(onPages));
 }
 
 // The folder of real-world documents that is not part of the repository, named by $QUILLO_CORPUS

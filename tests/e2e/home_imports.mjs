@@ -2,16 +2,13 @@
 // desktop host delivers them, through the page's host-event entry) fill the lettered slots,
 // refusals show their exact texts, and a valid pair starts the comparison.
 //   node home_imports.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { hostDrop, openHome, runPageScenarios, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
-
-const work = mkdtempSync(join(tmpdir(), 'quillo-home-'));
+const { url, browser, artifactDir, workFolder, run } = await startE2e();
+const work = workFolder('home');
 const file = (name, text) => {
   writeFileSync(join(work, name), text);
   return join(work, name);
@@ -25,27 +22,6 @@ const dot = Buffer.from(
 );
 const goodPng = file('dot.png', dot);
 const brokenPng = file('broken.png', Buffer.concat([dot.subarray(0, 16), Buffer.from('not a picture')]));
-
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
-
-async function openHome() {
-  const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(url);
-  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
-  return { page, errors };
-}
-
-// A drop as the desktop host delivers it: paths and the pointer in physical pixels.
-async function hostDrop(page, paths, point = { x: 5, y: 200 }) {
-  await page.evaluate(
-    ({ paths, point }) =>
-      window.__quilloHostEvent('quillo://drag-drop', { paths, position: point, scaleFactor: 1 }),
-    { paths, point },
-  );
-}
 
 async function centreOf(page, selector) {
   const box = await page.locator(selector).boundingBox();
@@ -185,28 +161,12 @@ const scenarios = {
   },
 };
 
-let failed = false;
-try {
-  for (const [name, run] of Object.entries(scenarios)) {
-    const { page, errors } = await openHome();
-    try {
-      await run(page);
-      assert.deepEqual(errors, []);
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failed = true;
-      console.error(`not ok - ${name}`);
-      console.error(error);
-      await page.screenshot({
-        path: join(artifactDir, `home-failure-${Object.keys(scenarios).indexOf(name)}.png`),
-      });
-    } finally {
-      await page.close();
-    }
-  }
-} finally {
-  await browser.close();
-  child.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+await run(
+  () =>
+    runPageScenarios(
+      scenarios,
+      () => openHome(browser, url),
+      (index) => join(artifactDir, `home-failure-${index}.png`),
+    ),
+  'home imports e2e passed',
+);

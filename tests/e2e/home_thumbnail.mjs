@@ -1,30 +1,19 @@
 // End to end in headless Chromium against quillo-bridge: a Word file that carries its own
 // preview picture shows that picture on its slot card; one without shows its first lines.
 //   node home_thumbnail.mjs <quillo-bridge> <artifact dir>
-import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { hostDrop, openHome, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'word');
-mkdirSync(artifactDir, { recursive: true });
+const { url, browser, artifactDir, run } = await startE2e();
 
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
-
-let failed = false;
-try {
+await run(async () => {
   // One file dropped waits in slot A, so its card stays on the home screen.
   async function cardFor(name) {
-    const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
-    await page.goto(url);
-    await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
-    await page.evaluate(
-      (paths) => window.__quilloHostEvent('quillo://drag-drop', { paths, position: { x: 5, y: 5 }, scaleFactor: 1 }),
-      [join(fixtures, name)],
-    );
+    const { page } = await openHome(browser, url);
+    await hostDrop(page, [join(fixtures, name)], { x: 5, y: 5 });
     const card = page.getByRole('img', { name: `内容缩略图 · ${name}` });
     await card.waitFor({ timeout: 15000 });
     return { page, card };
@@ -42,12 +31,4 @@ try {
   const withoutPicture = await cardFor('edits_a.docx');
   assert.equal(await withoutPicture.card.evaluate((element) => element.tagName), 'DIV');
   assert.ok((await withoutPicture.card.textContent()).length > 0);
-  console.log('home thumbnail: ok');
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-}
-process.exit(failed ? 1 : 0);
+}, 'home thumbnail: ok');

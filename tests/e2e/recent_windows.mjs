@@ -4,16 +4,14 @@
 // nothing, removals and clearing reach the other window, and the built-in samples open
 // without being recorded, the sample pair with its eight changes.
 //   node recent_windows.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync, rmSync, readFileSync } from 'node:fs';
+import { writeFileSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, startBridge } from './harness.mjs';
+import { hostDrop, openHome, runScenarios, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
+const { url, browser, artifactDir, workFolder, run } = await startE2e();
 const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const KEY = 'quillo.recent.v1';
 
@@ -30,37 +28,26 @@ async function sampleTexts() {
   return import(`data:text/javascript;base64,${Buffer.from(outputText).toString('base64')}`);
 }
 
-const work = mkdtempSync(join(tmpdir(), 'quillo-recent-'));
+const work = workFolder('recent');
 const file = (name) => {
   writeFileSync(join(work, name), `第一行 ${name}\nsecond ${name}\n`);
   return join(work, name);
 };
 
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
 const context = await browser.newContext({
   viewport: { width: 1320, height: 900 },
 });
+// Each window's page errors, collected as they come.
 const errors = [];
 
 async function openWindow() {
-  const page = await context.newPage();
-  page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(url);
-  await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
-  return page;
+  const opened = await openHome(context, url);
+  errors.push(opened.errors);
+  return opened.page;
 }
 
-async function hostDrop(page, paths) {
-  await page.evaluate(
-    (paths) =>
-      window.__quilloHostEvent('quillo://drag-drop', {
-        paths,
-        position: { x: 5, y: 200 },
-        scaleFactor: 1,
-      }),
-    paths,
-  );
+async function dropPair(page, paths) {
+  await hostDrop(page, paths);
   await page.locator('[data-screen="compare"]').waitFor({ timeout: 10000 });
 }
 
@@ -84,7 +71,7 @@ const windowTwo = await openWindow();
 
 const scenarios = {
   async 'a comparison recorded in one window appears in the other'() {
-    await hostDrop(windowOne, [file('a.txt'), file('b.txt')]);
+    await dropPair(windowOne, [file('a.txt'), file('b.txt')]);
     await waitForRows(windowTwo, 1);
     assert.deepEqual(await rowTitles(windowTwo), ['a.txt ⇄ b.txt']);
     // Served by the bridge the page is not the desktop app, so paths cannot be read again.
@@ -105,7 +92,7 @@ const scenarios = {
       await Promise.all(
         [windowOne, windowTwo].map(async (page, w) => {
           if ((await page.locator('[data-screen="home"]').count()) === 0) await newComparison(page);
-          await hostDrop(page, [file(`r${round}w${w}-x.txt`), file(`r${round}w${w}-y.txt`)]);
+          await dropPair(page, [file(`r${round}w${w}-x.txt`), file(`r${round}w${w}-y.txt`)]);
         }),
       );
     }
@@ -202,32 +189,10 @@ const scenarios = {
   },
 };
 
-let failed = false;
-try {
-  for (const [name, run] of Object.entries(scenarios)) {
-    try {
-      await run();
-      console.log(`ok - ${name}`);
-    } catch (error) {
-      failed = true;
-      console.error(`not ok - ${name}`);
-      console.error(error);
-      const index = Object.keys(scenarios).indexOf(name);
-      await windowOne.screenshot({
-        path: join(artifactDir, `recent-failure-${index}-one.png`),
-      });
-      await windowTwo.screenshot({
-        path: join(artifactDir, `recent-failure-${index}-two.png`),
-      });
-    }
-  }
-  assert.deepEqual(errors, []);
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+await run(async () => {
+  await runScenarios(scenarios, async (index) => {
+    await windowOne.screenshot({ path: join(artifactDir, `recent-failure-${index}-one.png`) });
+    await windowTwo.screenshot({ path: join(artifactDir, `recent-failure-${index}-two.png`) });
+  });
+  assert.deepEqual(errors.flat(), []);
+}, 'recent windows e2e passed');

@@ -4,17 +4,14 @@
 // same report, the exported HTML opened with the theme's colours, and the overview panel whose
 // mark shows in the overview's status column.
 //   node review_sidebar.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, openComparison, startBridge } from './harness.mjs';
+import { openComparison, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
-
-const work = mkdtempSync(join(tmpdir(), 'quillo-review-'));
+const { url, token, browser, artifactDir, workFolder, run } = await startE2e();
+const work = workFolder('review');
 const file = (name, lines) => {
   writeFileSync(join(work, name), lines.join('\n') + '\n');
   return join(work, name);
@@ -25,9 +22,6 @@ const b = file('b.md', ['# 标题', 'alpha changed', 'keep 1', 'keep 2', 'gamma'
 // C against A: the same edit as B, and "gamma" written another way.
 const c = file('c.md', ['# 标题', 'alpha changed', 'keep 1', 'beta', 'keep 2', 'GAMMA', 'keep 3']);
 
-const { child, url } = await startBridge(bridgePath);
-const token = new URL(url).searchParams.get('token');
-const browser = await launchChromium();
 const context = await browser.newContext({ viewport: { width: 1320, height: 800 }, acceptDownloads: true });
 await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(url).origin });
 
@@ -75,8 +69,7 @@ async function exportAs(page, entry, command) {
   return { name: file.suggestedFilename(), bytes: readFileSync(path), path, args };
 }
 
-let failed = false;
-try {
+await run(async () => {
   // A pair: three changes in the list.
   {
     const { page, errors } = await openWith([a, b]);
@@ -339,12 +332,4 @@ try {
     assert.deepEqual(errors, []);
     await page.close();
   }
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+}, 'review sidebar e2e passed');

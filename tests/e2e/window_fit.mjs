@@ -3,16 +3,13 @@
 // panel, a version menu), the page itself never scrolls, and the comparison tools never cover
 // the text of the results.
 //   node window_fit.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import { launchChromium, openComparison, startBridge } from './harness.mjs';
+import { openComparison, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
-
-const work = mkdtempSync(join(tmpdir(), 'quillo-fit-'));
+const { url, browser, artifactDir, workFolder, run } = await startE2e();
+const work = workFolder('fit');
 const file = (name, lines) => {
   writeFileSync(join(work, name), lines.join('\n') + '\n');
   return join(work, name);
@@ -31,9 +28,6 @@ const WINDOWS = [
   { width: 860, height: 580 },
   { width: 1000, height: 640 },
 ];
-
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
 
 // The element's box lies inside the window.
 async function inside(page, locator, what) {
@@ -63,8 +57,7 @@ async function pageStill(page, when) {
 const overlap = (p, q) =>
   p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height;
 
-let failed = false;
-try {
+await run(async () => {
   for (const size of WINDOWS) {
     const tag = `${size.width}x${size.height}`;
     const context = await browser.newContext({ viewport: size });
@@ -133,12 +126,4 @@ try {
     assert.deepEqual(errors, []);
     await context.close();
   }
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-}
-if (failed) process.exit(1);
-console.log('window fit e2e passed');
+}, 'window fit e2e passed');

@@ -6,14 +6,11 @@
 // the artifact directory.
 //   node word_originals.mjs <quillo-bridge> <artifact dir>
 import { createServer } from 'node:http';
-import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, openComparison, originalPane, originalsDrawn, startBridge } from './harness.mjs';
+import { openComparison, originalPane, originalsDrawn, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
 const here = dirname(fileURLToPath(import.meta.url));
 const fixture = (name) => join(here, '..', 'fixtures', 'word', name);
 
@@ -30,8 +27,8 @@ const outside = createServer((_, response) => {
 await new Promise((resolve) => outside.listen(0, '127.0.0.1', resolve));
 const outsideUrl = `http://127.0.0.1:${outside.address().port}`;
 
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
+const { url, browser, artifactDir, onFinish, run } = await startE2e();
+onFinish(() => outside.close());
 
 const openWith = (paths) => openComparison(browser, url, paths);
 
@@ -106,8 +103,7 @@ async function shoot(page, name) {
   await page.emulateMedia({ colorScheme: 'light' });
 }
 
-let failed = false;
-try {
+await run(async () => {
   // The generated pair: marks, clicks, the insertion, scrolling together, theme colours.
   {
     const { page, errors } = await openWith([fixture('edits_a.docx'), fixture('edits_b.docx')]);
@@ -468,13 +464,4 @@ try {
     await page.close();
   }
 
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-  outside.close();
-}
-if (failed) process.exit(1);
-console.log('word originals e2e passed');
+}, 'word originals e2e passed');

@@ -2,17 +2,14 @@
 // the compare screen; the change count and stepping, options, find, swap, the overview and its
 // jump back to a pair, with screenshots of each view in light and dark.
 //   node workspace_views.mjs <quillo-bridge> <artifact dir>
-import { mkdtempSync, writeFileSync, mkdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
-import { launchChromium, openComparison, startBridge } from './harness.mjs';
+import { openComparison, startE2e } from './harness.mjs';
 
-const [bridgePath, artifactDir] = process.argv.slice(2);
-mkdirSync(artifactDir, { recursive: true });
-
-const work = mkdtempSync(join(tmpdir(), 'quillo-ws-'));
+const { url, browser, artifactDir, workFolder, run } = await startE2e();
+const work = workFolder('ws');
 const file = (name, lines) => {
   writeFileSync(join(work, name), lines.join('\n') + '\n');
   return join(work, name);
@@ -22,9 +19,6 @@ const a = file('a.md', ['# 标题', 'alpha', 'keep 1', 'beta', 'keep 2', 'gamma'
 const b = file('b.md', ['# 标题', 'alpha changed', 'keep 1', 'keep 2', 'gamma', 'keep 3', 'delta']);
 // C against A: the same edit as B, and "gamma" differing only by case.
 const c = file('c.md', ['# 标题', 'alpha changed', 'keep 1', 'beta', 'keep 2', 'GAMMA', 'keep 3']);
-
-const { child, url } = await startBridge(bridgePath);
-const browser = await launchChromium();
 
 const openWith = (paths) => openComparison(browser, url, paths);
 
@@ -53,8 +47,7 @@ async function shoot(page, name) {
   await page.emulateMedia({ colorScheme: 'light' });
 }
 
-let failed = false;
-try {
+await run(async () => {
   // Two files: side by side, three changes, stepping with Alt+↓ / Alt+↑ and the toolbar buttons.
   {
     const { page, errors } = await openWith([a, b]);
@@ -211,13 +204,4 @@ try {
     assert.deepEqual(errors, []);
     await page.close();
   }
-} catch (error) {
-  failed = true;
-  console.error(error);
-} finally {
-  await browser.close();
-  child.kill();
-  rmSync(work, { recursive: true, force: true });
-}
-if (failed) process.exit(1);
-console.log('workspace e2e passed');
+}, 'workspace e2e passed');
