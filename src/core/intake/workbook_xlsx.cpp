@@ -10,6 +10,7 @@
 
 #include "core/intake/ooxml_package.h"
 #include "core/intake/workbook_values.h"
+#include "core/intake/xml_scan.h"
 #include "core/util/utf8.h"
 
 namespace quillo::intake {
@@ -192,8 +193,17 @@ struct SheetContext {
   std::size_t& cellBudget;
 };
 
-// The sheet's rows, or a reason.
-Result<Unit> readSheetData(const pugi::xml_node& root, const SheetContext& context, Sheet& sheet) {
+// A cell as the sheet part writes it, before its type and value are worked out.
+struct RawCell {
+  bool hasRef = false;
+  std::string ref, t, fKind, fRef, fSi, fText, vText, isText;
+  unsigned style = 0;
+  bool hasF = false, hasV = false, hasIs = false;
+};
+
+// The sheet's rows from the part's XML, read as a stream (a sheet of a million cells is never
+// held as a tree), or a reason.
+Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sheet& sheet) {
   struct SharedMaster {
     std::string text;
     std::uint32_t row, column;
@@ -201,143 +211,214 @@ Result<Unit> readSheetData(const pugi::xml_node& root, const SheetContext& conte
   std::unordered_map<std::string, SharedMaster> shared;
   std::vector<ArrayRange> arrays;
   std::uint32_t previousRow = 0;
-  for (const auto& rowNode : child(root, "sheetData").children()) {
-    if (localName(rowNode) != "row") continue;
-    Row row;
-    if (const auto r = rowNode.attribute("r")) {
-      const auto n = r.as_ullong();
-      if (n == 0 || n > sheets::kMaxRows) return fail("row number out of range");
-      row.number = static_cast<std::uint32_t>(n);
-    } else {
-      row.number = previousRow + 1;
-      if (row.number > sheets::kMaxRows) return fail("row number out of range");
-    }
-    previousRow = row.number;
-    std::int64_t previousColumn = -1;
-    for (const auto& c : rowNode.children()) {
-      if (localName(c) != "c") continue;
-      std::uint32_t column = 0;
-      if (const auto r = c.attribute("r")) {
-        std::uint32_t cellRow = 0;
-        if (!parseCellReference(r.value(), column, cellRow)) return fail("bad cell reference");
-      } else {
-        if (previousColumn + 1 >= sheets::kMaxColumns) return fail("column out of range");
-        column = static_cast<std::uint32_t>(previousColumn + 1);
-      }
-      previousColumn = column;
+  Row row;
+  std::int64_t previousColumn = -1;
 
-      Cell cell;
-      cell.column = column;
-      bool has = false;
-      const std::string_view t = c.attribute("t").value();
-      const auto f = child(c, "f");
-      if (f) {
-        const std::string_view kind = f.attribute("t").value();
-        std::string text = f.text().get();
-        if (kind == "shared") {
-          const std::string si = f.attribute("si").value();
-          if (!text.empty()) {
-            shared[si] = {text, row.number, column};
-          } else if (const auto it = shared.find(si); it != shared.end()) {
-            text = shiftFormula(it->second.text,
-                                static_cast<std::int64_t>(row.number) - it->second.row,
-                                static_cast<std::int64_t>(column) - it->second.column);
-          }
-        }
+  auto addCell = [&](const RawCell& c) -> Result<Unit> {
+    std::uint32_t column = 0;
+    if (c.hasRef) {
+      std::uint32_t cellRow = 0;
+      if (!parseCellReference(c.ref, column, cellRow)) return fail("bad cell reference");
+    } else {
+      if (previousColumn + 1 >= sheets::kMaxColumns) return fail("column out of range");
+      column = static_cast<std::uint32_t>(previousColumn + 1);
+    }
+    previousColumn = column;
+
+    Cell cell;
+    cell.column = column;
+    bool has = false;
+    const std::string_view t = c.t;
+    if (c.hasF) {
+      const std::string_view kind = c.fKind;
+      std::string text = c.fText;
+      if (kind == "shared") {
+        const std::string& si = c.fSi;
         if (!text.empty()) {
-          cell.type = CellType::Formula;
-          cell.value = "=" + text;
-          has = true;
-          if (kind == "array") {
-            ArrayRange range;
-            const std::string ref = f.attribute("ref").value();
-            if (!ref.empty()) {
-              cell.value += " [" + ref + "]";
-              if (parseRange(ref, range)) {
-                range.text = ref;
-                range.anchorRow = row.number;
-                range.anchorColumn = column;
-                if (range.top != range.bottom || range.left != range.right) arrays.push_back(range);
-              }
+          shared[si] = {text, row.number, column};
+        } else if (const auto it = shared.find(si); it != shared.end()) {
+          text =
+              shiftFormula(it->second.text, static_cast<std::int64_t>(row.number) - it->second.row,
+                           static_cast<std::int64_t>(column) - it->second.column);
+        }
+      }
+      if (!text.empty()) {
+        cell.type = CellType::Formula;
+        cell.value = "=" + text;
+        has = true;
+        if (kind == "array") {
+          ArrayRange range;
+          const std::string& ref = c.fRef;
+          if (!ref.empty()) {
+            cell.value += " [" + ref + "]";
+            if (parseRange(ref, range)) {
+              range.text = ref;
+              range.anchorRow = row.number;
+              range.anchorColumn = column;
+              if (range.top != range.bottom || range.left != range.right) arrays.push_back(range);
             }
           }
         }
       }
-      const auto v = child(c, "v");
-      if (!has) {
-        if (t == "inlineStr") {
-          if (const auto is = child(c, "is")) {
-            cell.value = plainText(is);
-            has = true;
-          }
-        } else if (v) {
-          const std::string_view value = v.text().get();
-          if (t == "s") {
-            std::size_t index = 0;
-            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), index);
-            if (parsed.ec != std::errc() || index >= context.strings.size())
-              return fail("shared string index out of range");
-            cell.value = context.strings[index];
-            has = true;
-          } else if (t == "str") {
-            cell.value = unescapeText(value);
-            has = true;
-          } else if (t == "b") {
-            cell.type = CellType::Boolean;
-            cell.value = value == "1" || value == "true" ? "TRUE" : "FALSE";
-            has = true;
-          } else if (t == "e") {
-            cell.type = CellType::Error;
-            cell.value = std::string(value);
-            has = true;
-          } else if (t == "d") {
-            if (auto iso = isoDate(value)) {
-              cell.type = CellType::Date;
-              cell.value = std::move(*iso);
-            } else {
-              cell.value = std::string(value);
-            }
-            has = true;
+    }
+    if (!has) {
+      if (t == "inlineStr") {
+        if (c.hasIs) {
+          cell.value = unescapeText(c.isText);
+          has = true;
+        }
+      } else if (c.hasV) {
+        const std::string_view value = c.vText;
+        if (t == "s") {
+          std::size_t index = 0;
+          const auto parsed = std::from_chars(value.data(), value.data() + value.size(), index);
+          if (parsed.ec != std::errc() || index >= context.strings.size())
+            return fail("shared string index out of range");
+          cell.value = context.strings[index];
+          has = true;
+        } else if (t == "str") {
+          cell.value = unescapeText(value);
+          has = true;
+        } else if (t == "b") {
+          cell.type = CellType::Boolean;
+          cell.value = value == "1" || value == "true" ? "TRUE" : "FALSE";
+          has = true;
+        } else if (t == "e") {
+          cell.type = CellType::Error;
+          cell.value = std::string(value);
+          has = true;
+        } else if (t == "d") {
+          if (auto iso = isoDate(value)) {
+            cell.type = CellType::Date;
+            cell.value = std::move(*iso);
           } else {
-            double number = 0;
-            const auto begin = value.data() + (value.starts_with('+') ? 1 : 0);
-            const auto parsed = std::from_chars(begin, value.data() + value.size(), number);
-            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size()) {
-              if (!value.empty()) {
-                cell.value = std::string(value);
-                has = true;
-              }
-            } else {
-              const auto style = c.attribute("s").as_uint();
-              std::optional<std::string> date;
-              if (style < context.dateStyle.size() && context.dateStyle[style])
-                date = serialToIsoDate(number, context.date1904);
-              if (date) {
-                cell.type = CellType::Date;
-                cell.value = std::move(*date);
-              } else {
-                cell.type = CellType::Number;
-                cell.value = formatNumber(number);
-              }
+            cell.value = std::string(value);
+          }
+          has = true;
+        } else {
+          double number = 0;
+          const auto begin = value.data() + (value.starts_with('+') ? 1 : 0);
+          const auto parsed = std::from_chars(begin, value.data() + value.size(), number);
+          if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size()) {
+            if (!value.empty()) {
+              cell.value = std::string(value);
               has = true;
             }
+          } else {
+            const auto style = c.style;
+            std::optional<std::string> date;
+            if (style < context.dateStyle.size() && context.dateStyle[style])
+              date = serialToIsoDate(number, context.date1904);
+            if (date) {
+              cell.type = CellType::Date;
+              cell.value = std::move(*date);
+            } else {
+              cell.type = CellType::Number;
+              cell.value = formatNumber(number);
+            }
+            has = true;
           }
         }
       }
-      if (!has) {
-        // An empty cell may still sit inside an array range; it is kept as a stub until the
-        // ranges are known.
-        cell.type = CellType::Formula;
-        cell.value.clear();
-        cell.address.clear();
-      } else {
-        cell.address = "+";
-      }
-      if (context.cellBudget == 0) return fail("too many cells");
-      --context.cellBudget;
-      row.cells.push_back(std::move(cell));
     }
-    sheet.rows.push_back(std::move(row));
+    if (!has) {
+      // An empty cell may still sit inside an array range; it is kept as a stub until the
+      // ranges are known.
+      cell.type = CellType::Formula;
+      cell.value.clear();
+      cell.address.clear();
+    } else {
+      cell.address = "+";
+    }
+    if (context.cellBudget == 0) return fail("too many cells");
+    --context.cellBudget;
+    row.cells.push_back(std::move(cell));
+    return Unit{};
+  };
+
+  XmlScanner scan(xml);
+  bool inSheetData = false, inRow = false, inCell = false;
+  RawCell cell;
+  std::string* target = nullptr;  // the text being collected
+  int phonetic = 0;               // depth inside <rPh>, whose text is not the cell's
+  for (auto kind = scan.next(); kind != XmlScanner::Kind::Done; kind = scan.next()) {
+    if (kind == XmlScanner::Kind::Error) return fail("bad sheet xml");
+    if (kind == XmlScanner::Kind::Text) {
+      if (target != nullptr) *target += scan.text();
+      continue;
+    }
+    const std::string_view name = scan.name();
+    const bool start = kind == XmlScanner::Kind::Start;
+    if (name == "sheetData") {
+      inSheetData = start && !scan.selfClosing();
+      continue;
+    }
+    if (!inSheetData) continue;
+    const bool endsHere = !start || scan.selfClosing();
+    if (name == "row") {
+      if (start) {
+        row = Row{};
+        previousColumn = -1;
+        if (scan.hasAttribute("r")) {
+          const std::string r = scan.attribute("r");
+          std::uint64_t n = 0;
+          const auto parsed = std::from_chars(r.data(), r.data() + r.size(), n);
+          if (parsed.ec != std::errc() || n == 0 || n > sheets::kMaxRows)
+            return fail("row number out of range");
+          row.number = static_cast<std::uint32_t>(n);
+        } else {
+          row.number = previousRow + 1;
+          if (row.number > sheets::kMaxRows) return fail("row number out of range");
+        }
+        previousRow = row.number;
+        inRow = true;
+      }
+      if (endsHere && inRow) {
+        sheet.rows.push_back(std::move(row));
+        row = Row{};
+        inRow = false;
+      }
+      continue;
+    }
+    if (!inRow) continue;
+    if (name == "c") {
+      if (start) {
+        cell = RawCell{};
+        cell.hasRef = scan.hasAttribute("r");
+        cell.ref = scan.attribute("r");
+        cell.t = scan.attribute("t");
+        const std::string s = scan.attribute("s");
+        std::from_chars(s.data(), s.data() + s.size(), cell.style);
+        inCell = true;
+        phonetic = 0;
+      }
+      if (endsHere && inCell) {
+        if (auto added = addCell(cell); !added) return added;
+        inCell = false;
+        target = nullptr;
+      }
+      continue;
+    }
+    if (!inCell) continue;
+    if (name == "f") {
+      if (start) {
+        cell.hasF = true;
+        cell.fKind = scan.attribute("t");
+        cell.fRef = scan.attribute("ref");
+        cell.fSi = scan.attribute("si");
+      }
+      target = endsHere ? nullptr : &cell.fText;
+    } else if (name == "v") {
+      if (start) cell.hasV = true;
+      target = endsHere ? nullptr : &cell.vText;
+    } else if (name == "is") {
+      if (start) cell.hasIs = true;
+    } else if (name == "rPh") {
+      if (start && !scan.selfClosing()) ++phonetic;
+      if (!start) --phonetic;
+    } else if (name == "t") {
+      target = endsHere || !cell.hasIs || phonetic > 0 ? nullptr : &cell.isText;
+    }
   }
 
   // Rows and cells in ascending order; a repeated address keeps its last cell.
@@ -430,13 +511,17 @@ Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const X
     // Chart, macro and dialog sheets are not tables.
     if (!type.ends_with("/worksheet")) continue;
     if (!package->contains(rel->second.target)) return fail("listed sheet is missing");
-    auto xml = parsePartXml(*package, rel->second.target);
+    auto xml = package->read(rel->second.target);
     if (!xml) return fail(xml.error());
-    const auto sheetRoot = (*xml)->document_element();
-    if (localName(sheetRoot) != "worksheet") continue;  // dialog sheets use the worksheet type
+    // Dialog sheets use the worksheet relationship; the root element tells them apart.
+    XmlScanner root(*xml);
+    auto kind = root.next();
+    while (kind == XmlScanner::Kind::Text) kind = root.next();
+    if (kind != XmlScanner::Kind::Start) return fail("bad sheet xml");
+    if (root.name() != "worksheet") continue;
     Sheet sheet;
     sheet.name = entry.attribute("name").value();
-    if (auto read = readSheetData(sheetRoot, context, sheet); !read) return fail(read.error());
+    if (auto read = readSheetData(*xml, context, sheet); !read) return fail(read.error());
     out.push_back(std::move(sheet));
   }
   if (out.empty()) return fail("no worksheet");
