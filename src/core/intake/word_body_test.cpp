@@ -1,7 +1,6 @@
 #include "core/intake/word_body.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/intake/corpus_sweep.h"
+#include "core/intake/testing_zip.h"
 #include "core/intake/zip_package.h"
 
 namespace quillo::intake {
@@ -237,26 +237,7 @@ TEST(WordBody, MergedCellsDeletedRowsAndDeepNesting) {
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:body>" +
         body + "</w:body></w:document>";
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    auto* copy = new std::string(document);
-    zip_source_t* entry = zip_source_buffer(archive, copy->data(), copy->size(), 0);
-    zip_file_add(archive, "word/document.xml", entry, 0);
-    zip_close(archive);
-    delete copy;
-    zip_source_open(target);
-    zip_source_seek(target, 0, SEEK_END);
-    const auto size = zip_source_tell(target);
-    zip_source_seek(target, 0, SEEK_SET);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    zip_source_read(target, bytes.data(), size);
-    zip_source_close(target);
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return bytes;
+    return testing::zipOf({{"word/document.xml", document}});
   };
   auto cell = [](const std::string& props, const std::string& text) {
     return "<w:tc><w:tcPr>" + props + "</w:tcPr><w:p><w:r><w:t>" + text +
