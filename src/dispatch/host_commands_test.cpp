@@ -3,15 +3,10 @@
 #include <optional>
 
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
-
-class InlineExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
 
 // Facilities that record what reached them. Deferred ones keep their Answer in `held` unless
 // told to answer at once.
@@ -84,7 +79,7 @@ const char* const kHostCommands[] = {"version",         "open_dialog",       "sa
 
 TEST(HostCommands, HostileRequestsGetOneRefusalAndReachNoFacility) {
   FakeDesktop desktop;
-  InlineExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher = desktopDispatcher(desktop, executor);
 
   // A body that is not an object of named arguments, for every facility.
@@ -199,7 +194,7 @@ TEST(HostCommands, HostileRequestsGetOneRefusalAndReachNoFacility) {
 
 TEST(HostCommands, DialogsAnswerOnceWhenTheyClose) {
   FakeDesktop desktop;
-  InlineExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher = desktopDispatcher(desktop, executor);
 
   Answers answers;
@@ -226,7 +221,7 @@ TEST(HostCommands, DialogsAnswerOnceWhenTheyClose) {
 
 TEST(HostCommands, AnAnswerDroppedUnansweredStillAnswersOnce) {
   FakeDesktop desktop;
-  InlineExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher = desktopDispatcher(desktop, executor);
   Answers answers;
   dispatcher.call("read_clipboard", {{"type", "text/plain"}}, answers.sink());
@@ -245,7 +240,7 @@ TEST(HostCommands, ThrowingStartAnswersOnce) {
                answer(Value{Json(1)});
                throw std::runtime_error("boom");
              }});
-  InlineExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher(std::move(table), executor);
   Answers before;
   dispatcher.call("throws_before", Json::object(), before.sink());
@@ -264,7 +259,7 @@ TEST(HostCommandsDeathTest, ASecondAnswerStopsLoudly) {
 }
 
 TEST(HostCommands, WithoutWindowsOnlyTheVersionIsOffered) {
-  InlineExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher(buildCommandTable({}), executor);
   const struct {
     const char* command;
