@@ -10,6 +10,7 @@
 
 #include "core/util/base64.h"
 #include "core/util/check.h"
+#include "core/util/json_read.h"
 
 namespace quillo::dispatch {
 
@@ -55,28 +56,6 @@ std::vector<std::string> CommandTable::names() const {
 
 namespace {
 
-std::string describeUnexpected(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_integer:
-      return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + value.dump();
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "unknown value";
-  }
-}
-
 const char* describeExpected(ArgKind kind) {
   switch (kind) {
     case ArgKind::String:
@@ -111,7 +90,7 @@ bool matchesKind(const Json& value, ArgKind kind, std::string& elementError) {
       if (!value.is_array()) return false;
       for (const auto& element : value) {
         if (!element.is_string()) {
-          elementError = "invalid type: " + describeUnexpected(element) + ", expected a string";
+          elementError = invalidType(element, "a string");
           return false;
         }
       }
@@ -120,7 +99,7 @@ bool matchesKind(const Json& value, ArgKind kind, std::string& elementError) {
       if (!value.is_object()) return false;
       for (const auto& [key, element] : value.items()) {
         if (!element.is_string()) {
-          elementError = "invalid type: " + describeUnexpected(element) + ", expected a string";
+          elementError = invalidType(element, "a string");
           return false;
         }
       }
@@ -178,7 +157,7 @@ Json answerJson(const Value& value) {
 }
 
 std::string describeTypeMismatch(const Json& value, ArgKind kind) {
-  return "invalid type: " + describeUnexpected(value) + ", expected " + describeExpected(kind);
+  return invalidType(value, describeExpected(kind));
 }
 
 std::optional<std::string> checkArguments(const Command& command, const Json& args) {

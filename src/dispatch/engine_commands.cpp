@@ -1,10 +1,13 @@
 // Commands of the comparison engine: each engine operation under its snake_case name, taking
 // the operation's argument names and answering its records field for field. All are pure
-// computations and run on the worker pool. Nested records are checked here and refused with
-// the dispatcher's wording.
+// computations and run on the worker pool. Nested records are read with JsonReader
+// (dispatch/args.h) and refused with their place in the dispatcher's wording.
+#include <charconv>
+
 #include "core/engine/engine_json.h"
 #include "core/engine/overview.h"
 #include "core/engine/redline.h"
+#include "dispatch/args.h"
 #include "dispatch/commands.h"
 
 namespace quillo::dispatch {
@@ -14,186 +17,153 @@ namespace {
 using engine::AlignRow;
 using engine::CompareOptions;
 
-// Refusal of one nested field, in the dispatcher's wording, or a coded failure.
-struct Refusal {
-  Error error;
-};
-
-class Reader {
- public:
-  Reader(std::string command, std::string arg)
-      : command_(std::move(command)), arg_(std::move(arg)) {}
-
-  [[noreturn]] void refuse(const std::string& reason) const {
-    throw Refusal{fail(invalidArgs(command_, arg_, reason))};
-  }
-  void expect(const Json& value, ArgKind kind, const std::string& where) const {
-    const bool ok = kind == ArgKind::Bool     ? value.is_boolean()
-                    : kind == ArgKind::String ? value.is_string()
-                    : kind == ArgKind::Array  ? value.is_array()
-                    : kind == ArgKind::Object ? value.is_object()
-                    : kind == ArgKind::UInt
-                        ? (value.is_number_unsigned() ||
-                           (value.is_number_integer() && value.get<std::int64_t>() >= 0))
-                    : kind == ArgKind::Int ? value.is_number_integer() || value.is_number_unsigned()
-                    : kind == ArgKind::Number ? value.is_number()
-                                              : true;
-    if (!ok) refuse(where + ": " + describeTypeMismatch(value, kind));
-  }
-  const Json* field(const Json& object, const char* name, ArgKind kind, bool required,
-                    const std::string& where) const {
-    if (!object.contains(name) || object.at(name).is_null()) {
-      if (required) refuse(where + "missing field `" + name + "`");
-      return nullptr;
-    }
-    const Json& value = object.at(name);
-    expect(value, kind, where + "field `" + name + "`");
-    return &value;
-  }
-  std::vector<std::string> takeStrings(Json& array, const std::string& where) const {
-    expect(array, ArgKind::Array, where);
-    for (const auto& item : array) expect(item, ArgKind::String, where);
-    std::vector<std::string> out;
-    out.reserve(array.size());
-    for (auto& item : array) out.push_back(std::move(item.get_ref<std::string&>()));
-    return out;
-  }
-  std::vector<std::string> strings(const Json& array, const std::string& where) const {
-    expect(array, ArgKind::Array, where);
-    std::vector<std::string> out;
-    out.reserve(array.size());
-    for (const auto& item : array) {
-      expect(item, ArgKind::String, where);
-      out.push_back(item.get<std::string>());
-    }
-    return out;
-  }
-
- private:
-  std::string command_, arg_;
-};
-
-CompareOptions readOptions(const std::string& command, const Json* value) {
+// Options are optional as a whole and field by field; a field of the wrong type is refused.
+Result<CompareOptions> readOptions(const JsonReader& value) {
   CompareOptions options;
-  if (value == nullptr || value->is_null()) return options;
-  const Reader reader(command, "options");
-  reader.expect(*value, ArgKind::Object, "options");
-  if (auto* f = reader.field(*value, "ignoreSpace", ArgKind::Bool, false, ""))
-    options.ignoreSpace = f->get<bool>();
-  if (auto* f = reader.field(*value, "ignoreCase", ArgKind::Bool, false, ""))
-    options.ignoreCase = f->get<bool>();
+  QUILLO_TRY(auto ignoreSpace, value.optionalBoolean("ignoreSpace"));
+  QUILLO_TRY(auto ignoreCase, value.optionalBoolean("ignoreCase"));
+  options.ignoreSpace = ignoreSpace.value_or(false);
+  options.ignoreCase = ignoreCase.value_or(false);
   return options;
+}
+
+// The options argument of `command` when it is given (null counts as not given).
+Result<CompareOptions> optionsArg(const std::string& command, const Json& args) {
+  if (!args.contains("options") || args.at("options").is_null()) return CompareOptions{};
+  return readArg(command, args, "options", readOptions);
+}
+
+// The strings of an array the dispatcher has checked, moved out of the call's arguments.
+std::vector<std::string> takeStrings(Json& array) {
+  std::vector<std::string> out;
+  out.reserve(array.size());
+  for (auto& item : array) out.push_back(std::move(item.get_ref<std::string&>()));
+  return out;
 }
 
 // A side gives its lines, or with `heldLines: true` and no lines names a version this process
 // read and still holds, so a big text need not travel back. A version no longer held is
 // refused with kLinesNotHeld, and the caller sends the lines instead.
-// The lines are moved out of the call's arguments, not copied.
-engine::Side readSide(const Reader& reader, Json& value) {
-  engine::Side side;
-  side.id = reader.field(value, "id", ArgKind::String, true, "")->get<std::string>();
-  if (reader.field(value, "lines", ArgKind::Array, false, "") != nullptr) {
-    side.lines = reader.takeStrings(value.at("lines"), "field `lines`");
-  } else if (auto* held = reader.field(value, "heldLines", ArgKind::Bool, false, "");
-             held != nullptr && held->get<bool>()) {
-    auto lines = heldVersionLines(side.id);
-    if (!lines) throw Refusal{linesNotHeld()};
-    side.lines = *lines;
-  }
-  return side;
-}
-
-std::optional<std::size_t> readIndex(const Reader& reader, const Json& row, const char* name) {
-  const Json* f = reader.field(row, name, ArgKind::UInt, false, "row ");
-  if (f == nullptr) return std::nullopt;
-  return f->get<std::size_t>();
-}
-
-std::vector<engine::Segment> readSegments(const Reader& reader, const Json& list) {
-  std::vector<engine::Segment> out;
-  for (const auto& s : list) {
-    reader.expect(s, ArgKind::Object, "segment");
-    const auto type =
-        reader.field(s, "type", ArgKind::String, true, "segment ")->get<std::string>();
-    if (type != "e" && type != "d" && type != "a")
-      reader.refuse("unknown segment type `" + type + "`");
-    out.push_back(
-        {type[0], reader.field(s, "text", ArgKind::String, true, "segment ")->get<std::string>()});
+// The lines are moved out of the call's arguments (`value`, the JSON `side` reads), not copied.
+Result<engine::Side> readSide(const JsonReader& side, Json& value) {
+  engine::Side out;
+  QUILLO_TRY(out.id, side.string("id"));
+  QUILLO_TRY(auto lines, side.optionalMember("lines"));
+  QUILLO_TRY(auto held, side.optionalBoolean("heldLines"));
+  if (lines) {
+    if (auto checked = lines->stringArray(); !checked) return errorOf(checked);
+    out.lines = takeStrings(value.at("lines"));
+  } else if (held.value_or(false)) {
+    auto heldLines = heldVersionLines(out.id);
+    if (!heldLines) return linesNotHeld();
+    out.lines = *heldLines;
   }
   return out;
 }
 
+Result<std::vector<engine::Segment>> readSegments(const JsonReader& list) {
+  std::vector<engine::Segment> out;
+  auto read = list.eachElement([&](const JsonReader& segment) -> Result<Unit> {
+    QUILLO_TRY(auto type, segment.string("type"));
+    if (type != "e" && type != "d" && type != "a")
+      return segment.refuse("unknown segment type `" + type + "`");
+    QUILLO_TRY(auto text, segment.string("text"));
+    out.push_back({type[0], std::move(text)});
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  return out;
+}
+
 // The rows of a pair diff given by the caller; only the fields the consumers read.
-std::vector<AlignRow> readPairRows(const Reader& reader, const Json& pairDiff) {
+Result<std::vector<AlignRow>> readPairRows(const JsonReader& pairDiff) {
   std::vector<AlignRow> rows;
-  const Json* list = reader.field(pairDiff, "rows", ArgKind::Array, true, "");
-  for (const auto& r : *list) {
-    reader.expect(r, ArgKind::Object, "row");
-    const auto kind = reader.field(r, "kind", ArgKind::String, true, "row ")->get<std::string>();
+  QUILLO_TRY(auto list, pairDiff.member("rows"));
+  auto read = list.eachElement([&](const JsonReader& r) -> Result<Unit> {
+    QUILLO_TRY(auto kind, r.string("kind"));
     if (kind != "s" && kind != "d" && kind != "a" && kind != "m")
-      reader.refuse("unknown row kind `" + kind + "`");
-    AlignRow row{kind[0], readIndex(reader, r, "leftIdx"), readIndex(reader, r, "rightIdx"),
-                 readIndex(reader, r, "changeIdx"), std::nullopt};
-    if (const Json* merged = reader.field(r, "mergedSegs", ArgKind::Array, false, "row ")) {
-      row.inlineDiff = engine::InlineDiff{{}, {}, readSegments(reader, *merged)};
+      return r.refuse("unknown row kind `" + kind + "`");
+    AlignRow row{kind[0], std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    QUILLO_TRY(row.leftIdx, r.optionalUnsignedInteger("leftIdx"));
+    QUILLO_TRY(row.rightIdx, r.optionalUnsignedInteger("rightIdx"));
+    QUILLO_TRY(row.changeIdx, r.optionalUnsignedInteger("changeIdx"));
+    QUILLO_TRY(auto merged, r.optionalMember("mergedSegs"));
+    if (merged) {
+      QUILLO_TRY(auto segments, readSegments(*merged));
+      row.inlineDiff = engine::InlineDiff{{}, {}, std::move(segments)};
     }
     rows.push_back(std::move(row));
-  }
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
   return rows;
 }
 
-std::optional<engine::RedlineSide> readRedlineSide(const Reader& reader, const Json& args,
-                                                   const char* name) {
-  if (!args.contains(name) || args.at(name).is_null()) return std::nullopt;
-  const Json& value = args.at(name);
-  reader.expect(value, ArgKind::Object, name);
+// A line index written as an object key ("0", "12").
+std::optional<std::size_t> lineIndexKey(std::string_view key) {
+  std::size_t index = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+  if (key.empty() || error != std::errc() || end != key.data() + key.size()) return std::nullopt;
+  return index;
+}
+
+// Line index → integer, for headings and paragraph numbers.
+template <class Target>
+Result<Unit> readLineMap(const JsonReader& side, std::string_view field, Target& target) {
+  QUILLO_TRY(auto map, side.optionalMember(field));
+  if (!map) return Unit{};
+  return map->eachMember([&](const std::string& key, const JsonReader& number) -> Result<Unit> {
+    const auto index = lineIndexKey(key);
+    if (!index) return number.refuse("key `" + key + "` is not a line index");
+    QUILLO_TRY(auto value, number.integer());
+    target[*index] = static_cast<typename Target::mapped_type>(value);
+    return Unit{};
+  });
+}
+
+Result<engine::RedlineSide> readRedlineSide(const JsonReader& value) {
   engine::RedlineSide side;
-  if (auto* lines = reader.field(value, "lines", ArgKind::Array, false, "")) {
-    side.lines = reader.strings(*lines, "field `lines`");
+  QUILLO_TRY(auto lines, value.optionalMember("lines"));
+  if (lines) {
+    QUILLO_TRY(side.lines, lines->strings());
   }
-  auto readMap = [&](const char* field, auto& target) {
-    const Json* map = reader.field(value, field, ArgKind::Object, false, "");
-    if (map == nullptr) return;
-    for (const auto& [key, number] : map->items()) {
-      reader.expect(number, ArgKind::Int, std::string("field `") + field + "." + key + "`");
-      std::size_t index = 0;
-      try {
-        std::size_t used = 0;
-        index = std::stoul(key, &used);
-        if (used != key.size()) throw std::invalid_argument(key);
-      } catch (const std::exception&) {
-        reader.refuse(std::string("field `") + field + "`: key `" + key + "` is not a line index");
-      }
-      target[index] = number.template get<std::int64_t>();
-    }
-  };
-  std::map<std::size_t, std::int64_t> headings;
-  readMap("headings", headings);
-  for (const auto& [index, level] : headings) side.headings[index] = static_cast<int>(level);
-  readMap("paragraphs", side.paragraphs);
-  if (auto* ocr = reader.field(value, "ocr", ArgKind::String, false, "")) {
-    side.ocr = ocr->get<std::string>();
-  }
+  if (auto read = readLineMap(value, "headings", side.headings); !read) return errorOf(read);
+  if (auto read = readLineMap(value, "paragraphs", side.paragraphs); !read) return errorOf(read);
+  QUILLO_TRY(auto ocr, value.optionalString("ocr"));
+  side.ocr = ocr.value_or("");
   return side;
 }
 
-engine::OverviewRow readOverviewRow(const Reader& reader, const Json& row) {
+// The optional side `arg` of a redline (absent or null: the version has no such side).
+Result<std::optional<engine::RedlineSide>> redlineSideArg(const std::string& command,
+                                                          const Json& args,
+                                                          const std::string& arg) {
+  if (!args.contains(arg) || args.at(arg).is_null()) return std::optional<engine::RedlineSide>();
+  QUILLO_TRY(auto side, readArg(command, args, arg, [](const JsonReader& value) {
+               if (auto checked = value.object(); !checked) {
+                 return Result<engine::RedlineSide>(errorOf(checked));
+               }
+               return readRedlineSide(value);
+             }));
+  return std::optional<engine::RedlineSide>(std::move(side));
+}
+
+Result<engine::OverviewRow> readOverviewRow(const JsonReader& row) {
   engine::OverviewRow out;
-  const auto type = reader.field(row, "type", ArgKind::String, true, "")->get<std::string>();
-  if (type != "line" && type != "insert") reader.refuse("unknown row type `" + type + "`");
+  QUILLO_TRY(auto type, row.string("type"));
+  if (type != "line" && type != "insert") return row.refuse("unknown row type `" + type + "`");
   out.insert = type == "insert";
-  const Json* base = reader.field(row, "baseLineIdx", ArgKind::Int, true, "");
-  out.baseLineIdx = base->get<std::int64_t>();
-  if (const Json* ranges = reader.field(row, "insertRanges", ArgKind::Object, false, "")) {
-    for (const auto& [id, range] : ranges->items()) {
-      reader.expect(range, ArgKind::Object, "field `insertRanges`");
-      const auto start =
-          reader.field(range, "start", ArgKind::UInt, true, "range ")->get<std::size_t>();
-      const auto end =
-          reader.field(range, "end", ArgKind::UInt, true, "range ")->get<std::size_t>();
-      out.insertRanges.push_back({id, {start, end}});
-    }
-  }
+  QUILLO_TRY(out.baseLineIdx, row.integer("baseLineIdx"));
+  QUILLO_TRY(auto ranges, row.optionalMember("insertRanges"));
+  if (!ranges) return out;
+  auto read =
+      ranges->eachMember([&](const std::string& id, const JsonReader& range) -> Result<Unit> {
+        QUILLO_TRY(auto start, range.unsignedInteger("start"));
+        QUILLO_TRY(auto end, range.unsignedInteger("end"));
+        out.insertRanges.push_back({id, {start, end}});
+        return Unit{};
+      });
+  if (!read) return errorOf(read);
   return out;
 }
 
@@ -261,16 +231,11 @@ Json toJson(const engine::Redline& redline) {
   return out;
 }
 
-// Runs `body`, turning a nested-field refusal into the command's error answer.
-template <class Body>
-Command engineCommand(std::string name, std::vector<ArgSpec> args, Body body) {
-  return Command{name, std::move(args), Runs::Worker, [name, body](Json& a) -> Reply {
-                   try {
-                     return Value{body(name, a)};
-                   } catch (const Refusal& refusal) {
-                     return refusal.error;
-                   }
-                 }};
+// An engine command: pure work on the worker pool.
+Command engineCommand(const std::string& name, std::vector<ArgSpec> args,
+                      std::function<Reply(const std::string& name, Json& args)> body) {
+  return Command{name, std::move(args), Runs::Worker,
+                 [name, body = std::move(body)](Json& a) { return body(name, a); }};
 }
 
 }  // namespace
@@ -280,123 +245,136 @@ void addEngineCommands(CommandTable& table) {
                           {{"old", ArgKind::StringArray},
                            {"new", ArgKind::StringArray},
                            {"maxEditLength", ArgKind::UInt, true}},
-                          [](const std::string& name, Json& a) {
+                          [](const std::string&, Json& a) -> Reply {
                             std::optional<std::size_t> cap;
                             if (a.contains("maxEditLength") && !a.at("maxEditLength").is_null()) {
                               cap = a.at("maxEditLength").get<std::size_t>();
                             }
-                            const Reader reader(name, "old");
-                            const auto result =
-                                engine::diffSequences(reader.takeStrings(a.at("old"), "old"),
-                                                      reader.takeStrings(a.at("new"), "new"), cap);
-                            if (!result) return Json(nullptr);
+                            const auto result = engine::diffSequences(
+                                takeStrings(a.at("old")), takeStrings(a.at("new")), cap);
+                            if (!result) return Value{Json(nullptr)};
                             Json out = Json::array();
                             for (const auto& c : *result) out.push_back(engine::toJson(c));
-                            return out;
+                            return Value{std::move(out)};
                           }));
 
   table.add(engineCommand(
       "normalize_for_compare", {{"text", ArgKind::String}, {"options", ArgKind::Object}},
-      [](const std::string& name, const Json& a) {
-        return Json(engine::normalizeForCompare(a.at("text").get<std::string>(),
-                                                readOptions(name, &a.at("options"))));
+      [](const std::string& name, const Json& a) -> Reply {
+        QUILLO_TRY(const auto options, optionsArg(name, a));
+        return Value{
+            Json(engine::normalizeForCompare(a.at("text").get_ref<const std::string&>(), options))};
       }));
 
   table.add(engineCommand("diff_line_ops",
                           {{"left", ArgKind::StringArray},
                            {"right", ArgKind::StringArray},
                            {"options", ArgKind::Object}},
-                          [](const std::string& name, const Json& a) {
+                          [](const std::string& name, Json& a) -> Reply {
+                            QUILLO_TRY(const auto options, optionsArg(name, a));
                             Json out = Json::array();
                             for (const auto& op :
-                                 engine::diffLineOps(a.at("left").get<std::vector<std::string>>(),
-                                                     a.at("right").get<std::vector<std::string>>(),
-                                                     readOptions(name, &a.at("options")))) {
+                                 engine::diffLineOps(takeStrings(a.at("left")),
+                                                     takeStrings(a.at("right")), options)) {
                               out.push_back(engine::toJson(op));
                             }
-                            return out;
+                            return Value{std::move(out)};
                           }));
 
   table.add(engineCommand(
-      "split_inline_tokens", {{"text", ArgKind::String}}, [](const std::string&, const Json& a) {
+      "split_inline_tokens", {{"text", ArgKind::String}},
+      [](const std::string&, const Json& a) -> Reply {
         Json out = Json::array();
         for (auto token : engine::splitInlineTokens(a.at("text").get_ref<const std::string&>())) {
           out.push_back(std::string(token));
         }
-        return out;
+        return Value{std::move(out)};
       }));
 
-  table.add(engineCommand("token_similarity", {{"a", ArgKind::String}, {"b", ArgKind::String}},
-                          [](const std::string&, const Json& a) {
-                            return engine::numberToJson(
-                                engine::tokenSimilarity(a.at("a").get_ref<const std::string&>(),
-                                                        a.at("b").get_ref<const std::string&>()));
-                          }));
+  table.add(engineCommand(
+      "token_similarity", {{"a", ArgKind::String}, {"b", ArgKind::String}},
+      [](const std::string&, const Json& a) -> Reply {
+        return Value{engine::numberToJson(engine::tokenSimilarity(
+            a.at("a").get_ref<const std::string&>(), a.at("b").get_ref<const std::string&>()))};
+      }));
 
   table.add(engineCommand(
       "diff_inline",
       {{"left", ArgKind::String}, {"right", ArgKind::String}, {"options", ArgKind::Object}},
-      [](const std::string& name, const Json& a) {
-        return engine::toJson(engine::diffInline(a.at("left").get_ref<const std::string&>(),
-                                                 a.at("right").get_ref<const std::string&>(),
-                                                 readOptions(name, &a.at("options"))));
+      [](const std::string& name, const Json& a) -> Reply {
+        QUILLO_TRY(const auto options, optionsArg(name, a));
+        return Value{engine::toJson(engine::diffInline(a.at("left").get_ref<const std::string&>(),
+                                                       a.at("right").get_ref<const std::string&>(),
+                                                       options))};
       }));
 
   table.add(engineCommand(
       "align_versions",
       {{"left", ArgKind::Object}, {"right", ArgKind::Object}, {"options", ArgKind::Object, true}},
-      [](const std::string& name, Json& a) {
-        const auto left = readSide(Reader(name, "left"), a.at("left"));
-        const auto right = readSide(Reader(name, "right"), a.at("right"));
-        const Json* options = a.contains("options") ? &a.at("options") : nullptr;
-        return JsonText{
-            engine::pairDiffText(engine::alignVersions(left, right, readOptions(name, options)))};
+      [](const std::string& name, Json& a) -> Reply {
+        QUILLO_TRY(const auto left, readArg(name, a, "left", [&](const JsonReader& side) {
+                     return readSide(side, a.at("left"));
+                   }));
+        QUILLO_TRY(const auto right, readArg(name, a, "right", [&](const JsonReader& side) {
+                     return readSide(side, a.at("right"));
+                   }));
+        QUILLO_TRY(const auto options, optionsArg(name, a));
+        return Value{JsonText{engine::pairDiffText(engine::alignVersions(left, right, options))}};
       }));
 
   table.add(engineCommand(
-      "describe_whitespace", {{"text", ArgKind::String}}, [](const std::string&, const Json& a) {
-        return Json(engine::describeWhitespace(a.at("text").get_ref<const std::string&>()));
+      "describe_whitespace", {{"text", ArgKind::String}},
+      [](const std::string&, const Json& a) -> Reply {
+        return Value{Json(engine::describeWhitespace(a.at("text").get_ref<const std::string&>()))};
       }));
 
-  table.add(engineCommand("build_redline_blocks",
-                          {{"key", ArgKind::String},
-                           {"left", ArgKind::Any, true},
-                           {"right", ArgKind::Any, true},
-                           {"pairDiff", ArgKind::Object, true},
-                           {"pageMode", ArgKind::Bool}},
-                          [](const std::string& name, const Json& a) {
-                            const auto left = readRedlineSide(Reader(name, "left"), a, "left");
-                            const auto right = readRedlineSide(Reader(name, "right"), a, "right");
-                            std::optional<std::vector<AlignRow>> rows;
-                            if (a.contains("pairDiff") && !a.at("pairDiff").is_null()) {
-                              rows = readPairRows(Reader(name, "pairDiff"), a.at("pairDiff"));
-                            }
-                            return toJson(engine::buildRedlineBlocks(a.at("key").get<std::string>(),
-                                                                     left, right, rows,
-                                                                     a.at("pageMode").get<bool>()));
-                          }));
+  table.add(engineCommand(
+      "build_redline_blocks",
+      {{"key", ArgKind::String},
+       {"left", ArgKind::Any, true},
+       {"right", ArgKind::Any, true},
+       {"pairDiff", ArgKind::Object, true},
+       {"pageMode", ArgKind::Bool}},
+      [](const std::string& name, const Json& a) -> Reply {
+        QUILLO_TRY(const auto left, redlineSideArg(name, a, "left"));
+        QUILLO_TRY(const auto right, redlineSideArg(name, a, "right"));
+        std::optional<std::vector<AlignRow>> rows;
+        if (a.contains("pairDiff") && !a.at("pairDiff").is_null()) {
+          QUILLO_TRY(rows, readArg(name, a, "pairDiff", readPairRows));
+        }
+        return Value{toJson(engine::buildRedlineBlocks(a.at("key").get<std::string>(), left, right,
+                                                       rows, a.at("pageMode").get<bool>()))};
+      }));
 
   table.add(engineCommand(
       "build_overview", {{"versions", ArgKind::Array}, {"baseId", ArgKind::String}},
-      [](const std::string& name, Json& a) {
-        const Reader reader(name, "versions");
-        std::vector<engine::Side> versions;
-        for (auto& v : a.at("versions")) {
-          reader.expect(v, ArgKind::Object, "version");
-          versions.push_back(readSide(reader, v));
+      [](const std::string& name, Json& a) -> Reply {
+        Json& list = a.at("versions");
+        if (list.empty()) {
+          return refusedArg(name, "versions", fail("expected at least one version"));
         }
-        if (versions.empty()) reader.refuse("expected at least one version");
-        return toJson(engine::buildOverview(versions, a.at("baseId").get<std::string>()));
+        const JsonReader versionsReader = argReader(a, "versions");
+        std::vector<engine::Side> versions;
+        versions.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          const JsonReader version = versionsReader.element(i);
+          auto side = version.object();
+          if (!side) return refusedArg(name, "versions", errorOf(side));
+          auto read = readSide(version, list[i]);
+          if (!read) return refusedArg(name, "versions", errorOf(read));
+          versions.push_back(std::move(*read));
+        }
+        return Value{toJson(engine::buildOverview(versions, a.at("baseId").get<std::string>()))};
       }));
 
   table.add(engineCommand(
       "find_pair_change",
       {{"row", ArgKind::Object}, {"versionId", ArgKind::String}, {"pairDiff", ArgKind::Object}},
-      [](const std::string& name, const Json& a) {
-        const auto row = readOverviewRow(Reader(name, "row"), a.at("row"));
-        const auto rows = readPairRows(Reader(name, "pairDiff"), a.at("pairDiff"));
+      [](const std::string& name, const Json& a) -> Reply {
+        QUILLO_TRY(const auto row, readArg(name, a, "row", readOverviewRow));
+        QUILLO_TRY(const auto rows, readArg(name, a, "pairDiff", readPairRows));
         const auto found = engine::findPairChange(row, a.at("versionId").get<std::string>(), rows);
-        return found ? Json(*found) : Json(nullptr);
+        return Value{found ? Json(*found) : Json(nullptr)};
       }));
 }
 

@@ -60,28 +60,69 @@ TEST_F(EngineCommands, NestedNumbersAndTextsOfTheWrongTypeAreRefusedByName) {
        {{"key", "k"},
         {"left", {{"lines", {"a"}}, {"headings", {{"0", 1.5}}}}},
         {"pageMode", false}},
-       "invalid args `left` for command `build_redline_blocks`: field `headings.0`: invalid type: "
+       "invalid args `left` for command `build_redline_blocks`: left.headings.0: invalid type: "
        "floating point `1.5`, expected an integer"},
       {"a paragraph number given as text",
        "build_redline_blocks",
        {{"key", "k"},
         {"right", {{"lines", {"a"}}, {"paragraphs", {{"0", "3"}}}}},
         {"pageMode", false}},
-       "invalid args `right` for command `build_redline_blocks`: field `paragraphs.0`: invalid "
-       "type: "
+       "invalid args `right` for command `build_redline_blocks`: right.paragraphs.0: invalid type: "
        "string \"3\", expected an integer"},
       {"a recognition state that is not text",
        "build_redline_blocks",
        {{"key", "k"}, {"left", {{"lines", {"a"}}, {"ocr", 1}}}, {"pageMode", true}},
-       "invalid args `left` for command `build_redline_blocks`: field `ocr`: invalid type: "
+       "invalid args `left` for command `build_redline_blocks`: left.ocr: invalid type: "
        "integer `1`, expected a string"},
       {"an overview row index with a fraction",
        "find_pair_change",
        {{"row", {{"type", "line"}, {"baseLineIdx", 0.5}}},
         {"versionId", "B"},
         {"pairDiff", {{"rows", Json::array()}}}},
-       "invalid args `row` for command `find_pair_change`: field `baseLineIdx`: invalid type: "
+       "invalid args `row` for command `find_pair_change`: row.baseLineIdx: invalid type: "
        "floating point `0.5`, expected an integer"},
+      {"a line index key that is not a number",
+       "build_redline_blocks",
+       {{"key", "k"}, {"left", {{"headings", {{"x1", 1}}}}}, {"pageMode", false}},
+       "invalid args `left` for command `build_redline_blocks`: left.headings.x1: key `x1` is not "
+       "a line index"},
+      {"a segment deep in the pair diff",
+       "find_pair_change",
+       {{"row", {{"type", "line"}, {"baseLineIdx", 0}}},
+        {"versionId", "B"},
+        {"pairDiff",
+         {{"rows",
+           {{{"kind", "s"}, {"leftIdx", 0}},
+            {{"kind", "m"}, {"mergedSegs", {{{"type", "e"}, {"text", "a"}}, {{"type", "x"}}}}}}}}}},
+       "invalid args `pairDiff` for command `find_pair_change`: pairDiff.rows[1].mergedSegs[1]: "
+       "unknown segment type `x`"},
+      {"a negative row index",
+       "find_pair_change",
+       {{"row", {{"type", "line"}, {"baseLineIdx", 0}}},
+        {"versionId", "B"},
+        {"pairDiff", {{"rows", {{{"kind", "s"}, {"leftIdx", -1}}}}}}},
+       "invalid args `pairDiff` for command `find_pair_change`: pairDiff.rows[0].leftIdx: invalid "
+       "type: integer `-1`, expected u64"},
+      {"an optional flag of the wrong type is refused, not ignored",
+       "align_versions",
+       {{"left", {{"id", "L"}, {"lines", {"a"}}, {"heldLines", "yes"}}},
+        {"right", {{"id", "R"}, {"lines", {"a"}}}}},
+       "invalid args `left` for command `align_versions`: left.heldLines: invalid type: string "
+       "\"yes\", expected a boolean"},
+      {"an option of the wrong type",
+       "diff_inline",
+       {{"left", "a"}, {"right", "b"}, {"options", {{"ignoreCase", 1}}}},
+       "invalid args `options` for command `diff_inline`: options.ignoreCase: invalid type: "
+       "integer `1`, expected a boolean"},
+      {"a line that is not text",
+       "align_versions",
+       {{"left", {{"id", "L"}, {"lines", {"a", 2}}}}, {"right", {{"id", "R"}, {"lines", {"a"}}}}},
+       "invalid args `left` for command `align_versions`: left.lines[1]: invalid type: integer "
+       "`2`, expected a string"},
+      {"the second version without an id",
+       "build_overview",
+       {{"versions", {{{"id", "A"}, {"lines", {"a"}}}, {{"lines", {"a"}}}}}, {"baseId", "A"}},
+       "invalid args `versions` for command `build_overview`: versions[1]: missing field `id`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

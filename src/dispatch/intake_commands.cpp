@@ -10,6 +10,7 @@
 #include "core/intake/word_layout.h"
 #include "core/util/json_write.h"
 #include "core/util/size_label.h"
+#include "dispatch/args.h"
 #include "dispatch/commands.h"
 #include "dispatch/served_images.h"
 
@@ -30,19 +31,11 @@ Json nullable(const std::optional<std::string>& value) {
 }
 
 // A stub (or a version: anything with name, family and formatLabel) from a nested record.
-Result<FileStub> stubOf(const Json& value, const std::string& command, const std::string& arg) {
-  if (!value.is_object())
-    return fail(invalidArgs(command, arg, describeTypeMismatch(value, ArgKind::Object)));
+Result<FileStub> readStub(const JsonReader& value) {
   FileStub stub;
-  for (auto [field, target] : {std::pair{"name", &stub.name}, std::pair{"family", &stub.family},
-                               std::pair{"formatLabel", &stub.formatLabel}}) {
-    if (!value.contains(field))
-      return fail(invalidArgs(command, arg, std::string("missing field `") + field + "`"));
-    const Json& text = value.at(field);
-    if (!text.is_string())
-      return fail(invalidArgs(command, arg, describeTypeMismatch(text, ArgKind::String)));
-    *target = text.get<std::string>();
-  }
+  QUILLO_TRY(stub.name, value.string("name"));
+  QUILLO_TRY(stub.family, value.string("family"));
+  QUILLO_TRY(stub.formatLabel, value.string("formatLabel"));
   return stub;
 }
 
@@ -171,11 +164,15 @@ void addIntakeCommands(CommandTable& table) {
              Runs::Inline,
              [](const Json& args) -> Reply {
                std::vector<FileStub> stubs;
-               for (const auto& item : args.at("items")) {
-                 auto stub = stubOf(item, "check_same_family", "items");
-                 if (!stub) return fail(stub.error());
-                 stubs.push_back(std::move(*stub));
-               }
+               auto read =
+                   readArg("check_same_family", args, "items", [&](const JsonReader& items) {
+                     return items.eachElement([&](const JsonReader& item) -> Result<Unit> {
+                       QUILLO_TRY(auto stub, readStub(item));
+                       stubs.push_back(std::move(stub));
+                       return Unit{};
+                     });
+                   });
+               if (!read) return errorOf(read);
                return Value{nullable(intake::checkSameFamily(stubs))};
              }});
 
@@ -183,9 +180,8 @@ void addIntakeCommands(CommandTable& table) {
              {{"stub", ArgKind::Object}},
              Runs::Inline,
              [](const Json& args) -> Reply {
-               auto stub = stubOf(args.at("stub"), "picker_extensions", "stub");
-               if (!stub) return fail(stub.error());
-               return Value{Json(intake::pickerExtensions(*stub))};
+               QUILLO_TRY(const auto stub, readArg("picker_extensions", args, "stub", readStub));
+               return Value{Json(intake::pickerExtensions(stub))};
              }});
 
   table.add({"is_paged_family",

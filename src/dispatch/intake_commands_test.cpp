@@ -32,17 +32,17 @@ TEST_F(IntakeCommands, NestedRecordsAreCheckedWithTheDispatcherWording) {
       {"item without family",
        "check_same_family",
        {{"items", Json::array({{{"name", "a"}}})}},
-       "invalid args `items` for command `check_same_family`: missing field `family`"},
+       "invalid args `items` for command `check_same_family`: items[0]: missing field `family`"},
       {"item not a record",
        "check_same_family",
        {{"items", Json::array({"a.md"})}},
-       "invalid args `items` for command `check_same_family`: invalid type: string \"a.md\", "
-       "expected a map"},
+       "invalid args `items` for command `check_same_family`: items[0]: invalid type: string "
+       "\"a.md\", expected a map"},
       {"label not a string",
        "picker_extensions",
        {{"stub", {{"name", "a"}, {"family", "text"}, {"formatLabel", 3}}}},
-       "invalid args `stub` for command `picker_extensions`: invalid type: integer `3`, expected a "
-       "string"},
+       "invalid args `stub` for command `picker_extensions`: stub.formatLabel: invalid type: "
+       "integer `3`, expected a string"},
       {"bytes missing",
        "read_version_bytes",
        {{"name", "a.txt"}},

@@ -5,6 +5,7 @@
 #include "core/report/marks.h"
 #include "core/report/render.h"
 #include "core/report/report_json.h"
+#include "dispatch/args.h"
 #include "dispatch/commands.h"
 
 namespace quillo::dispatch {
@@ -14,14 +15,14 @@ namespace {
 using report::Report;
 
 Result<Report> readReport(const std::string& command, const Json& args) {
-  auto parsed = report::reportFromJson(args.at("report"));
-  if (!parsed) return fail(invalidArgs(command, "report", parsed.error()));
+  auto parsed = report::reportFromJson(args.at("report"), "report");
+  if (!parsed) return refusedArg(command, "report", errorOf(parsed));
   return parsed;
 }
 
 Result<std::vector<report::ReportItem>> readItems(const std::string& command, const Json& args) {
-  auto parsed = report::itemsFromJson(args.at("items"));
-  if (!parsed) return fail(invalidArgs(command, "items", parsed.error()));
+  auto parsed = report::itemsFromJson(args.at("items"), "items");
+  if (!parsed) return refusedArg(command, "items", errorOf(parsed));
   return parsed;
 }
 
@@ -48,15 +49,16 @@ void addReportCommands(CommandTable& table) {
              [](const Json& args) -> Reply {
                report::Marks marks;
                if (args.contains("marks") && !args.at("marks").is_null()) {
-                 auto parsed = report::marksFromJson(args.at("marks"));
-                 if (!parsed) return fail(invalidArgs("compile_report", "marks", parsed.error()));
+                 auto parsed = report::marksFromJson(args.at("marks"), "marks");
+                 if (!parsed) return refusedArg("compile_report", "marks", errorOf(parsed));
                  marks = std::move(parsed).value();
                }
                const bool hasDate = args.contains("date") && args.at("date").is_string();
                auto input = report::reportInputFromJson(
                    args.at("comparison"), marks,
-                   hasDate ? args.at("date").get<std::string>() : report::isoTimestampNow());
-               if (!input) return fail(invalidArgs("compile_report", "comparison", input.error()));
+                   hasDate ? args.at("date").get<std::string>() : report::isoTimestampNow(),
+                   "comparison");
+               if (!input) return refusedArg("compile_report", "comparison", errorOf(input));
                return Value{report::reportToJson(report::compileReport(input.value()))};
              }});
 

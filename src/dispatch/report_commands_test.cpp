@@ -97,18 +97,37 @@ TEST(ReportCommands, BadArgumentsGetTheDispatcherWording) {
        "render_html",
        {{"report",
          {{"title", "t"}, {"date", "d"}, {"view", "v"}, {"files", {1}}, {"items", Json::array()}}}},
-       "invalid args `report` for command `render_html`: files[0]: invalid type: integer `1`, "
-       "expected a string"},
+       "invalid args `report` for command `render_html`: report.files[0]: invalid type: integer "
+       "`1`, expected a string"},
       {"item without key",
        "count_marks",
        {{"items", {{{"mark", "ok"}}}}},
-       "invalid args `items` for command `count_marks`: [0]: missing field `key`"},
+       "invalid args `items` for command `count_marks`: items[0]: missing field `key`"},
       {"bad mark value",
        "compile_report",
        {{"comparison", comparison()}, {"marks", {{"k", 1}}}},
-       "invalid args `marks` for command `compile_report`: k: invalid type: integer `1`, expected "
-       "a "
-       "string"},
+       "invalid args `marks` for command `compile_report`: marks.k: invalid type: integer `1`, "
+       "expected a string"},
+      {"a comparison field refused with its place",
+       "compile_report",
+       {{"comparison",
+         [] {
+           Json c = comparison();
+           c["versions"][1]["sizeBytes"] = 1.5;
+           return c;
+         }()}},
+       "invalid args `comparison` for command `compile_report`: comparison.versions[1].sizeBytes: "
+       "invalid type: floating point `1.5`, expected u64"},
+      {"a page family known only from the first version",
+       "compile_report",
+       {{"comparison",
+         [] {
+           Json c = comparison();
+           c["versions"][0]["family"] = "pdf";
+           return c;
+         }()}},
+       "invalid args `comparison` for command `compile_report`: comparison.activeFamily: reports "
+       "of page comparisons are not available yet"},
       {"unknown format",
        "report_file_name",
        {{"title", "t"}, {"format", "pdf"}},

@@ -5,197 +5,103 @@
 #include <utility>
 
 #include "core/report/view_modes.h"
+#include "core/util/json_read.h"
 
 namespace quillo::report {
 
 namespace {
 
-// Thrown only inside this file and always caught by the public readers below, which turn it
-// into a Result; it keeps the field-by-field reading free of error plumbing.
-struct Refusal {
-  std::string reason;
-};
-
-std::string describe(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_integer:
-      return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + value.dump() + "`";
-    case Json::value_t::string:
-      return "string " + dumpCompact(value);
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "unknown value";
+// A field that holds an int (line indices, ranges): an integer within int's range.
+Result<int> intField(const JsonReader& object, std::string_view name) {
+  QUILLO_TRY(auto field, object.member(name));
+  const Json& value = field.json();
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+    return field.refuse("integer out of range");
   }
-}
-
-[[noreturn]] void refuse(const std::string& where, const std::string& what) {
-  throw Refusal{where.empty() ? what : where + ": " + what};
-}
-
-[[noreturn]] void wrongType(const std::string& where, const Json& value, const char* expected) {
-  refuse(where, "invalid type: " + describe(value) + ", expected " + expected);
-}
-
-std::string at(const std::string& where, const std::string& field) {
-  return where.empty() ? field : where + "." + field;
-}
-
-std::string at(const std::string& where, std::size_t index) {
-  return where + "[" + std::to_string(index) + "]";
-}
-
-const Json& requireObject(const Json& value, const std::string& where) {
-  if (!value.is_object()) wrongType(where, value, "a map");
-  return value;
-}
-
-const Json& requireArray(const Json& value, const std::string& where) {
-  if (!value.is_array()) wrongType(where, value, "a sequence");
-  return value;
-}
-
-// The field, or nullptr when it is absent or null.
-const Json* optionalField(const Json& object, const char* name) {
-  const auto found = object.find(name);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
-const Json& requiredField(const Json& object, const char* name, const std::string& where) {
-  const Json* field = optionalField(object, name);
-  if (!field) refuse(where, std::string("missing field `") + name + "`");
-  return *field;
-}
-
-std::string asString(const Json& value, const std::string& where) {
-  if (!value.is_string()) wrongType(where, value, "a string");
-  return value.get<std::string>();
-}
-
-std::string stringField(const Json& object, const char* name, const std::string& where) {
-  return asString(requiredField(object, name, where), at(where, name));
-}
-
-std::optional<std::string> optionalString(const Json& object, const char* name,
-                                          const std::string& where) {
-  const Json* field = optionalField(object, name);
-  if (!field) return std::nullopt;
-  return asString(*field, at(where, name));
-}
-
-bool boolField(const Json& object, const char* name, const std::string& where, bool fallback) {
-  const Json* field = optionalField(object, name);
-  if (!field) return fallback;
-  if (!field->is_boolean()) wrongType(at(where, name), *field, "a boolean");
-  return field->get<bool>();
-}
-
-std::int64_t intField(const Json& object, const char* name, const std::string& where) {
-  const Json& field = requiredField(object, name, where);
-  if (!field.is_number_integer() && !field.is_number_unsigned()) {
-    wrongType(at(where, name), field, "an integer");
-  }
-  if (field.is_number_unsigned() &&
-      field.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
-    refuse(at(where, name), "integer out of range");
-  }
-  const auto n = field.get<std::int64_t>();
+  QUILLO_TRY(auto n, field.integer());
   if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-    refuse(at(where, name), "integer out of range");
+    return field.refuse("integer out of range");
   }
-  return n;
+  return static_cast<int>(n);
 }
 
-std::optional<Mark> markField(const Json& object, const std::string& where) {
-  const Json* field = optionalField(object, "mark");
-  if (!field) return std::nullopt;
-  const std::string name = asString(*field, at(where, "mark"));
+std::string unknownMark(const Json& value) {
+  return "unknown mark " + dumpCompact(value) + ", expected \"ok\" or \"doubt\"";
+}
+
+// A mark given as its name; null reads as no mark.
+Result<std::optional<Mark>> readMark(const JsonReader& value) {
+  if (value.json().is_null()) return std::optional<Mark>();
+  QUILLO_TRY(auto name, value.string());
   const auto mark = parseMarkName(name);
-  if (!mark)
-    refuse(at(where, "mark"),
-           "unknown mark " + dumpCompact(*field) + ", expected \"ok\" or \"doubt\"");
-  return mark;
+  if (!mark) return value.refuse(unknownMark(value.json()));
+  return std::optional<Mark>(*mark);
 }
 
-ReportItem readItem(const Json& value, const std::string& where, bool needTexts) {
-  requireObject(value, where);
+Result<ReportItem> readItem(const JsonReader& value, bool needTexts) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
   ReportItem item;
-  item.key = stringField(value, "key", where);
+  QUILLO_TRY(item.key, value.string("key"));
   if (needTexts) {
-    item.location = stringField(value, "location", where);
-    item.before = stringField(value, "before", where);
-    item.after = stringField(value, "after", where);
-    item.note = optionalString(value, "note", where);
+    QUILLO_TRY(item.location, value.string("location"));
+    QUILLO_TRY(item.before, value.string("before"));
+    QUILLO_TRY(item.after, value.string("after"));
+    QUILLO_TRY(item.note, value.optionalString("note"));
   }
-  item.mark = markField(value, where);
-  item.structural = boolField(value, "structural", where, false);
+  QUILLO_TRY(auto mark, value.optionalMember("mark"));
+  if (mark) {
+    QUILLO_TRY(item.mark, readMark(*mark));
+  }
+  QUILLO_TRY(auto structural, value.optionalBoolean("structural"));
+  item.structural = structural.value_or(false);
   if (item.structural) item.mark.reset();  // structural changes are never judged
   return item;
 }
 
-std::vector<ReportItem> readItems(const Json& value, const std::string& where, bool needTexts) {
-  requireArray(value, where);
+Result<std::vector<ReportItem>> readItems(const JsonReader& value, bool needTexts) {
   std::vector<ReportItem> items;
-  items.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    items.push_back(readItem(value[i], at(where, i), needTexts));
-  }
+  if (value.json().is_array()) items.reserve(value.json().size());
+  auto read = value.eachElement([&](const JsonReader& element) -> Result<Unit> {
+    QUILLO_TRY(auto item, readItem(element, needTexts));
+    items.push_back(std::move(item));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
   return items;
-}
-
-template <class F>
-auto guarded(F&& read) -> Result<decltype(read())> {
-  try {
-    return read();
-  } catch (const Refusal& refusal) {
-    return fail(refusal.reason);
-  }
 }
 
 // ---- comparison ----
 
-VersionInfo readVersion(const Json& value, const std::string& where) {
-  requireObject(value, where);
+Result<VersionInfo> readVersion(const JsonReader& value) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
   VersionInfo version;
-  version.id = stringField(value, "id", where);
-  version.name = stringField(value, "name", where);
-  version.formatLabel = stringField(value, "formatLabel", where);
-  const Json& size = requiredField(value, "sizeBytes", where);
-  if (size.is_number_unsigned() || (size.is_number_integer() && size.get<std::int64_t>() >= 0)) {
-    version.sizeBytes = size.get<std::uint64_t>();
-  } else {
-    wrongType(at(where, "sizeBytes"), size, "u64");
-  }
-  version.path = optionalString(value, "path", where);
-  version.source = optionalString(value, "source", where).value_or("");
+  QUILLO_TRY(version.id, value.string("id"));
+  QUILLO_TRY(version.name, value.string("name"));
+  QUILLO_TRY(version.formatLabel, value.string("formatLabel"));
+  QUILLO_TRY(version.sizeBytes, value.unsignedInteger("sizeBytes"));
+  QUILLO_TRY(version.path, value.optionalString("path"));
+  QUILLO_TRY(auto source, value.optionalString("source"));
+  version.source = source.value_or("");
   return version;
 }
 
-PairChanges readPairDiff(const Json* value, const std::string& where) {
+Result<PairChanges> readPairDiff(const std::optional<JsonReader>& value) {
   PairChanges pair;
   if (!value) return pair;  // pictures have no pair diff, hence no items
-  requireObject(*value, where);
-  const Json* changes = optionalField(*value, "changes");
+  QUILLO_TRY(auto changes, value->optionalMember("changes"));
   if (!changes) return pair;
-  const std::string list = at(where, "changes");
-  requireArray(*changes, list);
-  for (std::size_t i = 0; i < changes->size(); ++i) {
-    const std::string here = at(list, i);
-    const Json& block = requireObject((*changes)[i], here);
-    pair.changes.push_back({stringField(block, "sig", here), stringField(block, "lineLabel", here),
-                            stringField(block, "leftText", here),
-                            stringField(block, "rightText", here)});
-  }
+  auto read = changes->eachElement([&](const JsonReader& block) -> Result<Unit> {
+    if (auto checked = block.object(); !checked) return errorOf(checked);
+    ChangeBlock change;
+    QUILLO_TRY(change.sig, block.string("sig"));
+    QUILLO_TRY(change.lineLabel, block.string("lineLabel"));
+    QUILLO_TRY(change.leftText, block.string("leftText"));
+    QUILLO_TRY(change.rightText, block.string("rightText"));
+    pair.changes.push_back(std::move(change));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
   return pair;
 }
 
@@ -206,18 +112,20 @@ const VersionInfo* findVersion(const std::vector<VersionInfo>& versions, const s
   return nullptr;
 }
 
-std::string knownVersionId(const Json& value, const std::string& where,
-                           const std::vector<VersionInfo>& versions) {
-  std::string id = asString(value, where);
-  if (!findVersion(versions, id)) refuse(where, "no version has the id " + dumpCompact(value));
+Result<std::string> knownVersionId(const JsonReader& value,
+                                   const std::vector<VersionInfo>& versions) {
+  QUILLO_TRY(auto id, value.string());
+  if (!findVersion(versions, id)) {
+    return value.refuse("no version has the id " + dumpCompact(value.json()));
+  }
   return id;
 }
 
-OverviewGroup readGroup(const Json& value, const std::string& where,
-                        const std::vector<VersionInfo>& versions) {
-  requireObject(value, where);
+Result<OverviewGroup> readGroup(const JsonReader& value, const std::vector<VersionInfo>& versions) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
   OverviewGroup group;
-  const std::string kind = stringField(value, "kind", where);
+  QUILLO_TRY(auto kindField, value.member("kind"));
+  QUILLO_TRY(auto kind, kindField.string());
   if (kind == "m") {
     group.kind = GroupKind::Modified;
   } else if (kind == "d") {
@@ -225,71 +133,78 @@ OverviewGroup readGroup(const Json& value, const std::string& where,
   } else if (kind == "a") {
     group.kind = GroupKind::Added;
   } else {
-    refuse(at(where, "kind"),
-           "unknown group kind \"" + kind + "\", expected \"m\", \"d\" or \"a\"");
+    return kindField.refuse("unknown group kind \"" + kind + "\", expected \"m\", \"d\" or \"a\"");
   }
-  const std::string idsAt = at(where, "versionIds");
-  const Json& ids = requireArray(requiredField(value, "versionIds", where), idsAt);
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    group.versionIds.push_back(knownVersionId(ids[i], at(idsAt, i), versions));
-  }
-  group.text = stringField(value, "text", where);
+  QUILLO_TRY(auto ids, value.member("versionIds"));
+  auto read = ids.eachElement([&](const JsonReader& id) -> Result<Unit> {
+    QUILLO_TRY(auto known, knownVersionId(id, versions));
+    group.versionIds.push_back(std::move(known));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  QUILLO_TRY(group.text, value.string("text"));
   return group;
 }
 
-OverviewRow readRow(const Json& value, const std::string& where,
-                    const std::vector<VersionInfo>& versions) {
-  requireObject(value, where);
+Result<OverviewRow> readRow(const JsonReader& value, const std::vector<VersionInfo>& versions) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
   OverviewRow row;
-  row.key = stringField(value, "key", where);
-  const std::string type = stringField(value, "type", where);
+  QUILLO_TRY(row.key, value.string("key"));
+  QUILLO_TRY(auto typeField, value.member("type"));
+  QUILLO_TRY(auto type, typeField.string());
   if (type == "line") {
     row.type = RowType::Line;
   } else if (type == "insert") {
     row.type = RowType::Insert;
   } else {
-    refuse(at(where, "type"), "unknown row type \"" + type + "\", expected \"line\" or \"insert\"");
+    return typeField.refuse("unknown row type \"" + type + "\", expected \"line\" or \"insert\"");
   }
-  row.baseLineIdx = static_cast<int>(intField(value, "baseLineIdx", where));
+  QUILLO_TRY(row.baseLineIdx, intField(value, "baseLineIdx"));
   if (row.baseLineIdx < (row.type == RowType::Insert ? -1 : 0)) {
-    refuse(at(where, "baseLineIdx"), "line index out of range");
+    QUILLO_TRY(auto index, value.member("baseLineIdx"));
+    return index.refuse("line index out of range");
   }
-  row.baseText = stringField(value, "baseText", where);
-  const std::string groupsAt = at(where, "groups");
-  const Json* groups = optionalField(value, "groups");
+  QUILLO_TRY(row.baseText, value.string("baseText"));
+  QUILLO_TRY(auto groups, value.optionalMember("groups"));
   if (groups) {
-    requireArray(*groups, groupsAt);
-    for (std::size_t i = 0; i < groups->size(); ++i) {
-      row.groups.push_back(readGroup((*groups)[i], at(groupsAt, i), versions));
-    }
+    auto read = groups->eachElement([&](const JsonReader& element) -> Result<Unit> {
+      QUILLO_TRY(auto group, readGroup(element, versions));
+      row.groups.push_back(std::move(group));
+      return Unit{};
+    });
+    if (!read) return errorOf(read);
   }
-  row.changed = boolField(value, "changed", where, !row.groups.empty());
-  if (const Json* ranges = optionalField(value, "insertRanges")) {
-    const std::string rangesAt = at(where, "insertRanges");
-    requireObject(*ranges, rangesAt);
-    for (const auto& [id, range] : ranges->items()) {
-      const std::string here = at(rangesAt, id);
-      requireObject(range, here);
-      const auto start = intField(range, "start", here);
-      const auto end = intField(range, "end", here);
-      if (start < 0 || end < start) refuse(here, "invalid line range");
-      row.insertRanges[id] = {static_cast<int>(start), static_cast<int>(end)};
-    }
+  QUILLO_TRY(auto changed, value.optionalBoolean("changed"));
+  row.changed = changed.value_or(!row.groups.empty());
+  QUILLO_TRY(auto ranges, value.optionalMember("insertRanges"));
+  if (ranges) {
+    auto read =
+        ranges->eachMember([&](const std::string& id, const JsonReader& range) -> Result<Unit> {
+          if (auto checked = range.object(); !checked) return checked;
+          QUILLO_TRY(const int start, intField(range, "start"));
+          QUILLO_TRY(const int end, intField(range, "end"));
+          if (start < 0 || end < start) return range.refuse("invalid line range");
+          row.insertRanges[id] = {start, end};
+          return Unit{};
+        });
+    if (!read) return errorOf(read);
   }
   return row;
 }
 
-OverviewSource readOverview(const Json& value, const std::string& where,
-                            const std::vector<VersionInfo>& versions) {
-  requireObject(value, where);
+Result<OverviewSource> readOverview(const JsonReader& value,
+                                    const std::vector<VersionInfo>& versions) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
   OverviewSource overview;
-  overview.baseId =
-      knownVersionId(requiredField(value, "baseId", where), at(where, "baseId"), versions);
-  const std::string rowsAt = at(where, "rows");
-  const Json& rows = requireArray(requiredField(value, "rows", where), rowsAt);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    overview.rows.push_back(readRow(rows[i], at(rowsAt, i), versions));
-  }
+  QUILLO_TRY(auto baseId, value.member("baseId"));
+  QUILLO_TRY(overview.baseId, knownVersionId(baseId, versions));
+  QUILLO_TRY(auto rows, value.member("rows"));
+  auto read = rows.eachElement([&](const JsonReader& element) -> Result<Unit> {
+    QUILLO_TRY(auto row, readRow(element, versions));
+    overview.rows.push_back(std::move(row));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
   return overview;
 }
 
@@ -302,41 +217,59 @@ VersionInfo pick(const std::vector<VersionInfo>& versions, const std::optional<s
   return versions[fallback];
 }
 
-ReportInput readComparison(const Json& comparison, const Marks& marks, std::string date) {
-  requireObject(comparison, "");
-  const Json& list = requireArray(requiredField(comparison, "versions", ""), "versions");
+Result<ReportInput> readComparison(const JsonReader& comparison, const Marks& marks,
+                                   std::string date) {
+  if (auto checked = comparison.object(); !checked) return errorOf(checked);
+  QUILLO_TRY(auto list, comparison.member("versions"));
   std::vector<VersionInfo> versions;
-  for (std::size_t i = 0; i < list.size(); ++i)
-    versions.push_back(readVersion(list[i], at("versions", i)));
-  if (versions.size() < 2) refuse("versions", "a comparison needs at least two versions");
+  auto read = list.eachElement([&](const JsonReader& element) -> Result<Unit> {
+    QUILLO_TRY(auto version, readVersion(element));
+    versions.push_back(std::move(version));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  if (versions.size() < 2) return list.refuse("a comparison needs at least two versions");
 
-  const std::string mode = stringField(comparison, "currentMode", "");
+  QUILLO_TRY(auto modeField, comparison.member("currentMode"));
+  QUILLO_TRY(auto mode, modeField.string());
   const auto label = viewModeLabel(mode);
-  if (!label) refuse("currentMode", "unknown view mode \"" + mode + "\"");
+  if (!label) return modeField.refuse("unknown view mode \"" + mode + "\"");
 
-  std::string family = optionalString(comparison, "activeFamily", "").value_or("");
-  if (family.empty()) family = optionalString(list[0], "family", "versions[0]").value_or("text");
+  QUILLO_TRY(auto activeFamily, comparison.optionalMember("activeFamily"));
+  std::string family;
+  if (activeFamily) {
+    QUILLO_TRY(family, activeFamily->string());
+  }
+  if (family.empty()) {
+    QUILLO_TRY(auto first, list.element(0).optionalString("family"));
+    family = first.value_or("text");
+  }
 
   ReportInput input;
   input.viewLabel = *label;
   input.marks = marks;
   input.date = std::move(date);
 
-  const Json* overview = optionalField(comparison, "overview");
+  QUILLO_TRY(auto overview, comparison.optionalMember("overview"));
   if (mode == "ov" && overview) {
-    input.source = readOverview(*overview, "overview", versions);
+    QUILLO_TRY(input.source, readOverview(*overview, versions));
     input.versions = std::move(versions);
     return input;
   }
   if (family == "pdf" || family == "presentation") {
-    refuse("activeFamily", "reports of page comparisons are not available yet");
+    return comparison.refuseMember("activeFamily",
+                                   "reports of page comparisons are not available yet");
   }
-  if (family == "table")
-    refuse("activeFamily", "reports of workbook comparisons are not available yet");
+  if (family == "table") {
+    return comparison.refuseMember("activeFamily",
+                                   "reports of workbook comparisons are not available yet");
+  }
 
-  input.source = readPairDiff(optionalField(comparison, "pairDiff"), "pairDiff");
-  input.versions = {pick(versions, optionalString(comparison, "leftId", ""), 0),
-                    pick(versions, optionalString(comparison, "rightId", ""), 1)};
+  QUILLO_TRY(auto pairDiff, comparison.optionalMember("pairDiff"));
+  QUILLO_TRY(input.source, readPairDiff(pairDiff));
+  QUILLO_TRY(auto leftId, comparison.optionalString("leftId"));
+  QUILLO_TRY(auto rightId, comparison.optionalString("rightId"));
+  input.versions = {pick(versions, leftId, 0), pick(versions, rightId, 1)};
   return input;
 }
 
@@ -374,45 +307,40 @@ Json markCountsToJson(const MarkCounts& counts) {
   return {{"ok", counts.ok}, {"doubt", counts.doubt}, {"total", counts.total}};
 }
 
-Result<Report> reportFromJson(const Json& value) {
-  return guarded([&] {
-    requireObject(value, "");
-    Report report;
-    report.title = stringField(value, "title", "");
-    report.date = stringField(value, "date", "");
-    report.view = stringField(value, "view", "");
-    const Json& files = requireArray(requiredField(value, "files", ""), "files");
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      report.files.push_back(asString(files[i], at("files", i)));
-    }
-    report.items = readItems(requiredField(value, "items", ""), "items", true);
-    report.disagreement = optionalString(value, "disagreement", "");
-    return report;
-  });
+Result<Report> reportFromJson(const Json& value, const std::string& place) {
+  const JsonReader root(value, place);
+  if (auto checked = root.object(); !checked) return errorOf(checked);
+  Report report;
+  QUILLO_TRY(report.title, root.string("title"));
+  QUILLO_TRY(report.date, root.string("date"));
+  QUILLO_TRY(report.view, root.string("view"));
+  QUILLO_TRY(auto files, root.member("files"));
+  QUILLO_TRY(report.files, files.strings());
+  QUILLO_TRY(auto items, root.member("items"));
+  QUILLO_TRY(report.items, readItems(items, true));
+  QUILLO_TRY(report.disagreement, root.optionalString("disagreement"));
+  return report;
 }
 
-Result<std::vector<ReportItem>> itemsFromJson(const Json& value) {
-  return guarded([&] { return readItems(value, "", false); });
+Result<std::vector<ReportItem>> itemsFromJson(const Json& value, const std::string& place) {
+  return readItems(JsonReader(value, place), false);
 }
 
-Result<Marks> marksFromJson(const Json& value) {
-  return guarded([&] {
-    requireObject(value, "");
-    Marks marks;
-    for (const auto& [key, mark] : value.items()) {
-      if (mark.is_null()) continue;
-      const auto parsed = parseMarkName(asString(mark, key));
-      if (!parsed)
-        refuse(key, "unknown mark " + dumpCompact(mark) + ", expected \"ok\" or \"doubt\"");
-      marks[key] = *parsed;
-    }
-    return marks;
-  });
+Result<Marks> marksFromJson(const Json& value, const std::string& place) {
+  Marks marks;
+  auto read = JsonReader(value, place)
+                  .eachMember([&](const std::string& key, const JsonReader& mark) -> Result<Unit> {
+                    QUILLO_TRY(auto parsed, readMark(mark));
+                    if (parsed) marks[key] = *parsed;
+                    return Unit{};
+                  });
+  if (!read) return errorOf(read);
+  return marks;
 }
 
 Result<ReportInput> reportInputFromJson(const Json& comparison, const Marks& marks,
-                                        std::string date) {
-  return guarded([&] { return readComparison(comparison, marks, std::move(date)); });
+                                        std::string date, const std::string& place) {
+  return readComparison(JsonReader(comparison, place), marks, std::move(date));
 }
 
 }  // namespace quillo::report

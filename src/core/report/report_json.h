@@ -3,10 +3,11 @@
 // The record forms of the report as they cross the command boundary (camelCase fields, in the
 // order of the report record), and the readers that turn command arguments into report values.
 //
-// Readers never throw and never guess: a missing or ill-typed field is refused with a reason
-// that names where it is ("items[2].key: invalid type: integer `5`, expected a string"), which
-// the command layer prefixes with its argument name. Unknown fields are ignored, so callers may
-// pass whole engine records (rows, segments, …) without trimming them.
+// Readers never throw and never guess: they read with JsonReader (core/util/json_read.h), so a
+// missing or ill-typed field is refused with a reason that names where it is, starting from
+// `place` (the command's argument name: "report.items[2].key: invalid type: integer `5`,
+// expected a string"). Unknown fields are ignored, so callers may pass whole engine records
+// (rows, segments, …) without trimming them.
 #pragma once
 
 #include <optional>
@@ -26,13 +27,13 @@ namespace quillo::report {
 Json reportToJson(const Report& report);
 Json markCountsToJson(const MarkCounts& counts);
 
-Result<Report> reportFromJson(const Json& value);
+Result<Report> reportFromJson(const Json& value, const std::string& place = {});
 
 // Items for counting: only `key` is required; `mark` and `structural` are read when present.
-Result<std::vector<ReportItem>> itemsFromJson(const Json& value);
+Result<std::vector<ReportItem>> itemsFromJson(const Json& value, const std::string& place = {});
 
 // Change key → "ok" | "doubt". Null values are read as no mark.
-Result<Marks> marksFromJson(const Json& value);
+Result<Marks> marksFromJson(const Json& value, const std::string& place = {});
 
 // The comparison as the workspace holds it:
 //   {versions: [{id, name, formatLabel, sizeBytes, path?, source?, family?}, …] (two or more),
@@ -44,7 +45,7 @@ Result<Marks> marksFromJson(const Json& value);
 // pair diff) and the report versions (all in overview mode, else left and right). Page and
 // workbook comparisons are refused by name until their report items exist.
 Result<ReportInput> reportInputFromJson(const Json& comparison, const Marks& marks,
-                                        std::string date);
+                                        std::string date, const std::string& place = {});
 
 // The label of a view mode ("split" → "并排"), or nothing for an unknown mode.
 std::optional<std::string> viewModeLabel(const std::string& mode);
