@@ -5,8 +5,6 @@
 #include <charconv>
 
 #include "core/engine/engine_json.h"
-#include "core/engine/overview.h"
-#include "core/engine/redline.h"
 #include "dispatch/args.h"
 #include "dispatch/commands.h"
 
@@ -167,70 +165,6 @@ Result<engine::OverviewRow> readOverviewRow(const JsonReader& row) {
   return out;
 }
 
-Json statusMap(const std::vector<std::pair<std::string, char>>& statuses) {
-  Json out = Json::object();
-  for (const auto& [id, status] : statuses) out[id] = std::string(1, status);
-  return out;
-}
-
-Json toJson(const engine::Overview& overview) {
-  Json rows = Json::array();
-  for (const auto& row : overview.rows) {
-    Json groups = Json::array();
-    for (const auto& g : row.groups) {
-      Json group{{"key", g.key},
-                 {"kind", std::string(1, g.kind)},
-                 {"versionIds", g.versionIds},
-                 {"text", g.text}};
-      if (g.mergedSegs) group["mergedSegs"] = engine::toJson(*g.mergedSegs);
-      groups.push_back(std::move(group));
-    }
-    Json r{{"key", row.key},
-           {"type", row.insert ? "insert" : "line"},
-           {"baseLineIdx", row.baseLineIdx},
-           {"baseText", row.baseText},
-           {"isHeading", row.isHeading},
-           {"changed", row.changed},
-           {"statuses", statusMap(row.statuses)},
-           {"groups", std::move(groups)}};
-    if (row.insert) {
-      Json ranges = Json::object();
-      for (const auto& [id, range] : row.insertRanges)
-        ranges[id] = Json{{"start", range.start}, {"end", range.end}};
-      r["insertRanges"] = std::move(ranges);
-    }
-    rows.push_back(std::move(r));
-  }
-  Json counts = Json::object();
-  for (const auto& [id, n] : overview.perVersionChangeCount) counts[id] = n;
-  Json out = objectWithRoom(7);
-  out["baseId"] = overview.baseId;
-  out["otherIds"] = overview.otherIds;
-  out["rows"] = std::move(rows);
-  out["changedLineCount"] = overview.changedLineCount;
-  out["insertBlockCount"] = overview.insertBlockCount;
-  out["allChangedCount"] = overview.allChangedCount;
-  out["perVersionChangeCount"] = std::move(counts);
-  return out;
-}
-
-Json toJson(const engine::Redline& redline) {
-  Json blocks = Json::array();
-  for (const auto& b : redline.blocks) {
-    Json block{{"level", b.level},
-               {"segments", engine::toJson(b.segments)},
-               {"change", b.change ? Json(*b.change) : Json(nullptr)}};
-    if (b.paragraph) block["paragraph"] = *b.paragraph;
-    blocks.push_back(std::move(block));
-  }
-  Json out = objectWithRoom(4);
-  out["missing"] = redline.missing;
-  out["blocks"] = std::move(blocks);
-  out["available"] = redline.available;
-  out["groups"] = redline.groups;
-  return out;
-}
-
 // An engine command: pure work on the worker pool.
 Command engineCommand(const std::string& name, std::vector<ArgSpec> args,
                       std::function<Reply(const std::string& name, Json& args)> body) {
@@ -342,8 +276,8 @@ void addEngineCommands(CommandTable& table) {
         if (a.contains("pairDiff") && !a.at("pairDiff").is_null()) {
           QUILLO_TRY(rows, readArg(name, a, "pairDiff", readPairRows));
         }
-        return Value{toJson(engine::buildRedlineBlocks(a.at("key").get<std::string>(), left, right,
-                                                       rows, a.at("pageMode").get<bool>()))};
+        return Value{engine::toJson(engine::buildRedlineBlocks(
+            a.at("key").get<std::string>(), left, right, rows, a.at("pageMode").get<bool>()))};
       }));
 
   table.add(engineCommand(
@@ -364,7 +298,8 @@ void addEngineCommands(CommandTable& table) {
           if (!read) return refusedArg(name, "versions", errorOf(read));
           versions.push_back(std::move(*read));
         }
-        return Value{toJson(engine::buildOverview(versions, a.at("baseId").get<std::string>()))};
+        return Value{
+            engine::toJson(engine::buildOverview(versions, a.at("baseId").get<std::string>()))};
       }));
 
   table.add(engineCommand(

@@ -12,6 +12,12 @@ Json nullable(const std::optional<std::size_t>& index) {
   return index ? Json(*index) : Json(nullptr);
 }
 
+Json statusMap(const std::vector<std::pair<std::string, char>>& statuses) {
+  Json out = Json::object();
+  for (const auto& [id, status] : statuses) out[id] = std::string(1, status);
+  return out;
+}
+
 }  // namespace
 
 Json toJson(const Segment& segment) {
@@ -178,6 +184,64 @@ std::string pairDiffText(const PairDiff& diff) {
     appendBlock(out, diff.changes[i]);
   }
   out += "]}";
+  return out;
+}
+
+Json toJson(const Overview& overview) {
+  Json rows = Json::array();
+  for (const auto& row : overview.rows) {
+    Json groups = Json::array();
+    for (const auto& g : row.groups) {
+      Json group{{"key", g.key},
+                 {"kind", std::string(1, g.kind)},
+                 {"versionIds", g.versionIds},
+                 {"text", g.text}};
+      if (g.mergedSegs) group["mergedSegs"] = toJson(*g.mergedSegs);
+      groups.push_back(std::move(group));
+    }
+    Json r{{"key", row.key},
+           {"type", row.insert ? "insert" : "line"},
+           {"baseLineIdx", row.baseLineIdx},
+           {"baseText", row.baseText},
+           {"isHeading", row.isHeading},
+           {"changed", row.changed},
+           {"statuses", statusMap(row.statuses)},
+           {"groups", std::move(groups)}};
+    if (row.insert) {
+      Json ranges = Json::object();
+      for (const auto& [id, range] : row.insertRanges)
+        ranges[id] = Json{{"start", range.start}, {"end", range.end}};
+      r["insertRanges"] = std::move(ranges);
+    }
+    rows.push_back(std::move(r));
+  }
+  Json counts = Json::object();
+  for (const auto& [id, n] : overview.perVersionChangeCount) counts[id] = n;
+  Json out = objectWithRoom(7);
+  out["baseId"] = overview.baseId;
+  out["otherIds"] = overview.otherIds;
+  out["rows"] = std::move(rows);
+  out["changedLineCount"] = overview.changedLineCount;
+  out["insertBlockCount"] = overview.insertBlockCount;
+  out["allChangedCount"] = overview.allChangedCount;
+  out["perVersionChangeCount"] = std::move(counts);
+  return out;
+}
+
+Json toJson(const Redline& redline) {
+  Json blocks = Json::array();
+  for (const auto& b : redline.blocks) {
+    Json block{{"level", b.level},
+               {"segments", toJson(b.segments)},
+               {"change", b.change ? Json(*b.change) : Json(nullptr)}};
+    if (b.paragraph) block["paragraph"] = *b.paragraph;
+    blocks.push_back(std::move(block));
+  }
+  Json out = objectWithRoom(4);
+  out["missing"] = redline.missing;
+  out["blocks"] = std::move(blocks);
+  out["available"] = redline.available;
+  out["groups"] = redline.groups;
   return out;
 }
 

@@ -8,6 +8,8 @@
 
 #include "core/engine/align.h"
 #include "core/engine/line_ops.h"
+#include "core/engine/overview.h"
+#include "core/engine/redline.h"
 #include "core/engine/sequence_diff.h"
 #include "core/util/json.h"
 
@@ -21,6 +23,8 @@ Json toJson(const LineOp& op);
 Json toJson(const AlignRow& row);
 Json toJson(const ChangeBlock& block);
 Json toJson(const PairDiff& diff);
+Json toJson(const Overview& overview);
+Json toJson(const Redline& redline);
 
 // A number as the UI's JSON writer prints it: integral values without a fraction.
 Json numberToJson(double value);
