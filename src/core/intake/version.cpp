@@ -9,6 +9,7 @@
 #include "core/intake/text_decode.h"
 #include "core/intake/word_body.h"
 #include "core/intake/workbook.h"
+#include "core/util/size_label.h"
 #include "core/util/utf8.h"
 
 namespace quillo::intake {
@@ -106,6 +107,7 @@ Json baseRecord(const std::string& id, const std::string& name, const std::strin
   record["source"] = source;
   if (path != nullptr) record["path"] = *path;
   record["sizeBytes"] = sizeBytes;
+  record["sizeLabel"] = formatSize(sizeBytes);
   record["ext"] = ext;
   record["formatLabel"] = family.label;
   record["family"] = family.family;

@@ -5,7 +5,8 @@
 // `readVersionPath` reads the bytes first and records where they came from.
 //
 // The record is a JSON object with the fields in this order: `id`, `name`, `source`, `path`
-// (read by path only), `sizeBytes`, `ext`, `formatLabel`, `family`, then the family's content:
+// (read by path only), `sizeBytes`, `sizeLabel` (core/util/size_label.h: the UI shows it as
+// it is), `ext`, `formatLabel`, `family`, then the family's content:
 // `lines` (text, word), `headings` (word, only when there is one; line index → level),
 // `paragraphs` (word; line index → paragraph number), `sheets` (table), `dataUrl`, `width`,
 // `height` (image). The file's bytes are not in the record; the caller keeps them (see

@@ -105,11 +105,13 @@ TEST(Version, PastedTextVersion) {
   auto version = pastedTextVersion("{\"名\": 1}\r\n", "A");
   ASSERT_TRUE(version.ok());
   const Json& record = *version;
-  EXPECT_EQ(keysOf(record), (std::vector<std::string>{"id", "name", "source", "sizeBytes", "ext",
-                                                      "formatLabel", "family", "lines"}));
+  EXPECT_EQ(keysOf(record),
+            (std::vector<std::string>{"id", "name", "source", "sizeBytes", "sizeLabel", "ext",
+                                      "formatLabel", "family", "lines"}));
   EXPECT_EQ(record["name"], "粘贴文本 A.json");
   EXPECT_EQ(record["source"], "来自剪贴板");
   EXPECT_EQ(record["sizeBytes"], 12);  // UTF-8 length
+  EXPECT_EQ(record["sizeLabel"], "12 B");
   EXPECT_EQ(record["formatLabel"], "JSON");
   EXPECT_EQ(record["family"], "text");
   EXPECT_EQ(record["lines"], Json::array({"{\"名\": 1}", ""}));
@@ -180,8 +182,8 @@ TEST(Version, RecordsCarryTheFamilyContent) {
   auto word = readVersionFile(FileObject{"s.docx", "", fileBytes(kFixtures / "structure.docx")});
   ASSERT_TRUE(word.ok());
   EXPECT_EQ(keysOf(word->record),
-            (std::vector<std::string>{"id", "name", "source", "sizeBytes", "ext", "formatLabel",
-                                      "family", "lines", "headings", "paragraphs"}));
+            (std::vector<std::string>{"id", "name", "source", "sizeBytes", "sizeLabel", "ext",
+                                      "formatLabel", "family", "lines", "headings", "paragraphs"}));
   EXPECT_EQ(word->record["headings"], Json::parse(R"({"0":1,"5":2})"));
   EXPECT_EQ(word->record["paragraphs"]["3"], 1);  // third line of paragraph 1
   EXPECT_EQ(word->record["paragraphs"].size(), word->record["lines"].size());
@@ -227,8 +229,8 @@ TEST(Version, ReadsByPath) {
   auto version = readVersionPath((root / "docs" / "notes.md").string());
   ASSERT_TRUE(version.ok()) << version.error();
   EXPECT_EQ(keysOf(version->record),
-            (std::vector<std::string>{"id", "name", "source", "path", "sizeBytes", "ext",
-                                      "formatLabel", "family", "lines"}));
+            (std::vector<std::string>{"id", "name", "source", "path", "sizeBytes", "sizeLabel",
+                                      "ext", "formatLabel", "family", "lines"}));
   EXPECT_EQ(version->record["name"], "notes.md");
   EXPECT_EQ(version->record["source"], "本地文件 · docs");
   EXPECT_EQ(version->record["path"], (root / "docs" / "notes.md").string());

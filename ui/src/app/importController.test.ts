@@ -44,7 +44,7 @@ function setup(files: Record<string, FakeFile> = {}, pickers: Partial<Pickers> =
 
 const fileItem = (name: string): StagedItem => ({
   kind: 'file',
-  value: { ...fakeStub(name), id: name, source: '本地文件', sizeBytes: 1, ext: '' },
+  value: { ...fakeStub(name), id: name, source: '本地文件', sizeBytes: 1, sizeLabel: '1 B', ext: '' },
 });
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));

@@ -11,6 +11,7 @@ const versions = (family: string, formatLabel: string, n: number): Version[] =>
     formatLabel,
     source: '本地文件',
     sizeBytes: 1,
+    sizeLabel: '1 B',
     ext: '',
   }));
 const compare = (list: Version[]) => startComparison(null, list, null)!.comparison as Comparison;

@@ -12,6 +12,8 @@ export interface IntakeCore {
   checkFileName(name: string): Promise<string | null>;
   checkSameFamily(items: FileStub[]): Promise<string | null>;
   pickerExtensions(stub: FileStub): Promise<string[]>;
+  // The size label of a byte count, for records whose size is not their bytes' (the samples).
+  formatSize(bytes: number): Promise<string>;
   // Frees the cached bytes of versions that will never be shown.
   releaseVersions(ids: string[]): Promise<unknown>;
 }
@@ -31,5 +33,6 @@ export const hostCore: IntakeCore = {
       ? Promise.resolve(null)
       : invoke('check_same_family', { items: items.map(stubFields) }),
   pickerExtensions: (stub) => invoke('picker_extensions', { stub: stubFields(stub) }),
+  formatSize: (bytes) => invoke('format_size', { bytes }),
   releaseVersions: (ids) => invoke('release_versions', { ids }),
 };

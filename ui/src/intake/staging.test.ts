@@ -6,7 +6,7 @@ import type { Candidate, Stage, StagedItem, Target } from './types';
 
 const file = (name: string): StagedItem => ({
   kind: 'file',
-  value: { ...fakeStub(name), id: name, source: '本地文件', sizeBytes: 1, ext: '' },
+  value: { ...fakeStub(name), id: name, source: '本地文件', sizeBytes: 1, sizeLabel: '1 B', ext: '' },
 });
 const folder = (name: string): StagedItem => ({ kind: 'folder', value: { name, path: `/${name}` } });
 const names = (stage: Stage) => stage.map((slot) => (slot ? slot.value.name : null));

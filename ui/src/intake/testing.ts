@@ -60,6 +60,7 @@ export function fakeCore(files: Record<string, FakeFile> = {}) {
     checkSameFamily: async (items) =>
       items.length === 0 ? null : answer('check_same_family', { items: items.map(stubFields) }),
     pickerExtensions: async (stub) => answer('picker_extensions', { stub: stubFields(stub) }),
+    formatSize: async (bytes) => answer('format_size', { bytes }),
     releaseVersions: async (ids) => {
       released.push(...ids);
       return ids.length;
@@ -70,7 +71,16 @@ export function fakeCore(files: Record<string, FakeFile> = {}) {
 
 function version(stub: FileStub, path?: string): Version {
   sequence += 1;
-  return { ...stub, id: `ver-test-${sequence}`, source: '本地文件', path, sizeBytes: 1, ext: '', lines: [] };
+  return {
+    ...stub,
+    id: `ver-test-${sequence}`,
+    source: '本地文件',
+    path,
+    sizeBytes: 1,
+    sizeLabel: answer('format_size', { bytes: 1 }),
+    ext: '',
+    lines: [],
+  };
 }
 
 // A promise with its resolver, to hold a read back until the test lets it go.

@@ -17,6 +17,8 @@ export interface Version extends FileStub {
   path?: string;
   displayPath?: string;
   sizeBytes: number;
+  // The core's size label ("1.2 KB"): the UI shows it as it comes, never works it out.
+  sizeLabel: string;
   ext: string;
   lines?: string[];
   headings?: Record<string, number>;

@@ -34,15 +34,24 @@ describe('sample texts', () => {
 });
 
 describe('sample versions', () => {
-  it('are read once per window, with fixed ids, names, sources and sizes and no path', async () => {
+  it('are read once per window, with fixed ids, names, sources, sizes, the core size labels and no path', async () => {
     const { core, released } = fakeCore();
     const load = sampleVersionLoader(core);
     const all = await load();
-    expect(all.map(({ id, name, source, sizeBytes, path }) => [id, name, source, sizeBytes, path])).toEqual([
-      ['sample-v1', '方案初稿.md', '示例 · 本地文件', 1218, undefined],
-      ['sample-v2', 'Claude 改写.md', '示例 · 粘贴自 Claude', 1412, undefined],
-      ['sample-v3', 'GPT 改写.md', '示例 · 粘贴自 ChatGPT', 1320, undefined],
-      ['sample-v4', 'Gemini 改写.md', '示例 · 粘贴自 Gemini', 1296, undefined],
+    expect(
+      all.map(({ id, name, source, sizeBytes, sizeLabel, path }) => [
+        id,
+        name,
+        source,
+        sizeBytes,
+        sizeLabel,
+        path,
+      ]),
+    ).toEqual([
+      ['sample-v1', '方案初稿.md', '示例 · 本地文件', 1218, '1.2 KB', undefined],
+      ['sample-v2', 'Claude 改写.md', '示例 · 粘贴自 Claude', 1412, '1.4 KB', undefined],
+      ['sample-v3', 'GPT 改写.md', '示例 · 粘贴自 ChatGPT', 1320, '1.3 KB', undefined],
+      ['sample-v4', 'Gemini 改写.md', '示例 · 粘贴自 Gemini', 1296, '1.3 KB', undefined],
     ]);
     expect(all.every((v) => v.family === 'text' && v.formatLabel === 'Markdown')).toBe(true);
     expect(released).toHaveLength(4);

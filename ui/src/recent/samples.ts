@@ -77,7 +77,14 @@ async function sampleVersion(core: IntakeCore, sample: SampleDefinition): Promis
   void core.releaseVersions([read.id]).catch(() => undefined);
   // eslint-disable-next-line @typescript-eslint/no-unused-vars
   const { path, displayPath, ...rest } = read;
-  return { ...rest, id: sample.id, name: sample.name, source: sample.source, sizeBytes: sample.sizeBytes };
+  return {
+    ...rest,
+    id: sample.id,
+    name: sample.name,
+    source: sample.source,
+    sizeBytes: sample.sizeBytes,
+    sizeLabel: await core.formatSize(sample.sizeBytes),
+  };
 }
 
 // The four sample versions, made once per window so that the same records come back each

@@ -4,7 +4,7 @@
 import { invoke, runsInDesktopApp, saveVersionFile } from '../bridge';
 import { SwapIcon } from '../components/icons';
 import { MiddleTruncate } from '../components/MiddleTruncate';
-import { formatSize, letterAt } from '../intake/letters';
+import { letterAt } from '../intake/letters';
 import type { Version } from '../intake/types';
 import { useState } from 'react';
 import { activeFamily, baseVer, leftVer, rightVer, type Comparison } from './comparison';
@@ -189,7 +189,7 @@ async function downloadOriginal(version: Version): Promise<void> {
 function SourceFile({ c, version, side }: { c: Comparison; version: Version; side: '左侧' | '右侧' }) {
   const [error, setError] = useState('');
   const family = activeFamily(c);
-  if (family === 'image') return <span className="quillo-file-size">{formatSize(version.sizeBytes)}</span>;
+  if (family === 'image') return <span className="quillo-file-size">{version.sizeLabel}</span>;
   if (!['pdf', 'presentation', 'word', 'table'].includes(family)) return null;
   const path = version.path;
   const label = path ? '快速查看原件' : '下载原件';

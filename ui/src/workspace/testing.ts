@@ -10,6 +10,7 @@ export function textVersion(id: string, lines: string[] = [], family = 'text'): 
     formatLabel: 'Markdown',
     source: '文件',
     sizeBytes: 1,
+    sizeLabel: '1 B',
     ext: 'md',
     lines,
   };

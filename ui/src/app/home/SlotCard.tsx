@@ -1,6 +1,6 @@
 import { CloseIcon, FolderIcon, ImportIcon } from '../../components/icons';
 import { MiddleTruncate } from '../../components/MiddleTruncate';
-import { formatSize, letterAt } from '../../intake/letters';
+import { letterAt } from '../../intake/letters';
 import type { Slot } from '../../intake/types';
 import { Thumbnail } from './Thumbnail';
 
@@ -107,9 +107,7 @@ function FilledSlot({ slot }: { slot: NonNullable<Slot> }) {
       <span className="quillo-slot-text">
         <MiddleTruncate className="quillo-slot-name" text={value.name} title={where} />
         <span className="quillo-slot-meta">
-          {slot.kind === 'file'
-            ? `${slot.value.formatLabel} · ${formatSize(slot.value.sizeBytes)}`
-            : '文件夹'}
+          {slot.kind === 'file' ? `${slot.value.formatLabel} · ${slot.value.sizeLabel}` : '文件夹'}
         </span>
       </span>
     </span>
