@@ -26,6 +26,12 @@ namespace quillo::dispatch {
 // absent where no window calls (quillo-bridge).
 inline constexpr const char* kCallerWindowKey = "$window";
 
+// The label of the window that called, empty where no window asked.
+inline std::string callerWindow(const Json& args) {
+  const auto it = args.find(kCallerWindowKey);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // What an argument must be. The checks mirror what a typed decoder would accept, and the
 // failure text names what it expected ("a string", "a sequence", ...).
 enum class ArgKind {

@@ -16,6 +16,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addPixelCommands(table);
   addTableCommands(table);
   addHostCommands(table, host.facilities);
+  addPdfCommands(table);
   return table;
 }
 

@@ -47,6 +47,7 @@ void addReportCommands(CommandTable& table);
 void addPixelCommands(CommandTable& table);
 void addTableCommands(CommandTable& table);
 void addHostCommands(CommandTable& table, const HostFacilities& host);
+void addPdfCommands(CommandTable& table);
 
 // Drops what the core keeps for the window `label` (the file bytes of the versions it read,
 // the pictures served to it).
@@ -72,6 +73,9 @@ std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 
 // The file bytes of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId);
+
+// The file of a version this process read and still holds.
+std::optional<intake::CachedFile> heldVersion(const std::string& versionId);
 
 // The lines of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId);

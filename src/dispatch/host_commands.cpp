@@ -14,11 +14,6 @@ constexpr const char* kDesktopOnly = "此功能仅在桌面应用中可用";
 // Mouse buttons as GDK numbers them; anything past this is no button a page can report.
 constexpr std::uint64_t kMaxMouseButton = 255;
 
-std::string callerWindow(const Json& args) {
-  const auto it = args.find(kCallerWindowKey);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool flag(const Json& args, const char* name) {
   const auto it = args.find(name);
   return it != args.end() && it->is_boolean() && it->get<bool>();

@@ -39,11 +39,6 @@ Result<FileStub> readStub(const JsonReader& value) {
   return stub;
 }
 
-std::string callerWindow(const Json& args) {
-  const auto it = args.find(kCallerWindowKey);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // Moves the record's lines out (the strings, not copies), leaving an empty array in their
 // place; nothing when the record has none.
 std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
@@ -116,6 +111,10 @@ std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId) 
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId) {
   auto file = documentCache().get(versionId);
   return file ? file->bytes : nullptr;
+}
+
+std::optional<intake::CachedFile> heldVersion(const std::string& versionId) {
+  return documentCache().get(versionId);
 }
 
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId) {
@@ -259,12 +258,14 @@ void addIntakeCommands(CommandTable& table) {
          return Value{Bytes{layout ? std::move(layout).value() : *file->bytes}};
        }});
 
-  // The preview picture an office package carries, for version cards; null when there is none.
+  // The preview picture an office package carries, or a PDF's first page, for version cards;
+  // null when there is none.
   table.add(
       {"version_thumbnail", {{"id", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
          auto file = documentCache().get(str(args, "id"));
          if (!file) return Value{Json(nullptr)};
          auto thumbnail = intake::embeddedThumbnail(*file->bytes);
+         if (!thumbnail) thumbnail = intake::pdfThumbnail(*file->bytes);
          if (!thumbnail) return Value{Json(nullptr)};
          return Value{
              Bytes{std::vector<std::uint8_t>(thumbnail->bytes.begin(), thumbnail->bytes.end()),

@@ -71,11 +71,6 @@ bool wantsDiff(const Json& args) {
   return it != args.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::string callerWindow(const Json& args) {
-  const auto it = args.find(kCallerWindowKey);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The canvas of two bitmaps, refused beyond what one decoded picture may hold: the difference
 // picture is the only allocation the comparison makes.
 std::optional<std::string> canvasTooLarge(const pixels::BitmapView& l,

@@ -1,7 +1,9 @@
 #include "core/intake/thumbnail.h"
 
 #include "core/intake/families.h"
+#include "core/intake/image_encode.h"
 #include "core/intake/zip_package.h"
+#include "core/pdf/page_render.h"
 
 namespace quillo::intake {
 
@@ -30,6 +32,20 @@ std::optional<EmbeddedThumbnail> embeddedThumbnail(std::span<const std::uint8_t>
     return EmbeddedThumbnail{std::move(*bytes), std::move(*type)};
   }
   return std::nullopt;
+}
+
+std::optional<EmbeddedThumbnail> pdfThumbnail(std::span<const std::uint8_t> file) {
+  // The width the home screen's cards ask for.
+  constexpr double kThumbnailWidth = 180;
+  if (sniffFileType(file) != "application/pdf") return std::nullopt;
+  auto document = pdf::PdfDocument::open(file, "");
+  if (!document) return std::nullopt;
+  auto page = pdf::renderForDisplay(**document, 0, kThumbnailWidth);
+  if (!page) return std::nullopt;
+  auto png = encodePng(static_cast<std::uint32_t>(page->width),
+                       static_cast<std::uint32_t>(page->height), pdf::rgbaOf(*page));
+  if (!png) return std::nullopt;
+  return EmbeddedThumbnail{std::string(png->begin(), png->end()), "image/png"};
 }
 
 }  // namespace quillo::intake

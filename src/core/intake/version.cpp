@@ -9,6 +9,7 @@
 #include "core/intake/text_decode.h"
 #include "core/intake/word_body.h"
 #include "core/intake/workbook.h"
+#include "core/pdf/read_pages.h"
 #include "core/util/size_label.h"
 #include "core/util/utf8.h"
 
@@ -175,7 +176,20 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     sheetsOut = std::make_shared<const std::vector<sheets::Sheet>>(std::move(*sheets));
     return Unit{};
   }
-  // PDF and decks have readers of their own that are not part of this module yet.
+  if (family.family == kFamilyPdf) {
+    auto pages = pdf::readPdfPages(bytes, file.name, {});
+    if (!pages) return fail(pages.error());
+    Json records = Json::array();
+    Json layouts = Json::array();
+    for (const auto& page : *pages) {
+      records.push_back(pdf::pageRecordJson(page.record));
+      layouts.push_back(pdf::layoutJson(page.layout));
+    }
+    record["pages"] = std::move(records);
+    record["pdfLayout"] = std::move(layouts);
+    return Unit{};
+  }
+  // Decks have a reader of their own that is not part of this module yet.
   return fail(pendingReaderMessage(file.name, family.label));
 }
 

@@ -8,8 +8,9 @@
 // (read by path only), `sizeBytes`, `sizeLabel` (core/util/size_label.h: the UI shows it as
 // it is), `ext`, `formatLabel`, `family`, then the family's content:
 // `lines` (text, word), `headings` (word, only when there is one; line index → level),
-// `paragraphs` (word; line index → paragraph number), `sheets` (table), `dataUrl`, `width`,
-// `height` (image). The file's bytes are not in the record; the caller keeps them (see
+// `paragraphs` (word; line index → paragraph number), `sheets` (table), `pages` and `pdfLayout`
+// (pdf: a page record and the layout lines of each page, core/pdf/page_model.h), `dataUrl`,
+// `width`, `height` (image). The file's bytes are not in the record; the caller keeps them (see
 // document_cache.h).
 //
 // Failures are the user's message: a message that names the file is passed on as it is, any

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/intake/corpus_sweep.h"
+#include "core/pdf/test_pdfs.h"
 
 namespace quillo::intake {
 namespace {
@@ -151,8 +152,8 @@ TEST(Version, ReadsEachFamilyOrRefusesWithItsMessage) {
       {"docx", "s.docx", "", fileBytes(kFixtures / "structure.docx"), "word", "Word 正文"},
       {"renamed legacy doc", "r.docx", "", fileBytes(kWordFixtures / "broken/legacy.docx"), nullptr,
        "无法读取「r.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试"},
-      {"pdf reader not here yet", "a.pdf", "", bytesOf("%PDF-1.4"), nullptr,
-       "「a.pdf」（PDF 正文）的读取尚未接入，暂时无法比较。"},
+      {"pdf without a body", "a.pdf", "", bytesOf("%PDF-1.4"), nullptr,
+       "无法读取「a.pdf」的 PDF 正文，请确认文件可打开，或重新导出 PDF 后重试"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -217,6 +218,20 @@ TEST(Version, RecordsCarryTheFamilyContent) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(),
             "无法读取「t.xlsx」的 Excel 工作簿，请确认文件可打开且未加密，或另存为 .xlsx 后重试");
+
+  const auto pdfBytes = pdf::testing::drawPdf(
+      {[](cairo_t* cr) { pdf::testing::showText(cr, 72, 100, "Hello PDF"); }});
+  auto pdfVersion = readVersionFile(
+      FileObject{"h.pdf", "", std::make_shared<const std::vector<std::uint8_t>>(pdfBytes)});
+  ASSERT_TRUE(pdfVersion.ok()) << pdfVersion.error();
+  EXPECT_EQ(keysOf(pdfVersion->record),
+            (std::vector<std::string>{"id", "name", "source", "sizeBytes", "sizeLabel", "ext",
+                                      "formatLabel", "family", "pages", "pdfLayout"}));
+  EXPECT_EQ(pdfVersion->record["pages"], Json::parse(R"([{"lines":["Hello PDF"]}])"));
+  const Json& line = pdfVersion->record["pdfLayout"][0][0];
+  EXPECT_EQ(line["text"], "Hello PDF");
+  EXPECT_EQ(line["runs"].size(), 2u);
+  EXPECT_EQ(line["runs"][1]["start"], 6);
 }
 
 TEST(Version, ReadsByPath) {

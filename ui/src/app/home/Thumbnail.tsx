@@ -5,8 +5,9 @@ import type { Version } from '../../intake/types';
 // How many text lines a thumbnail shows.
 const THUMBNAIL_LINES = 8;
 
-// Office packages may carry their own preview picture; the core answers it (or null).
-const PACKAGE_FAMILIES = new Set(['word', 'presentation', 'table']);
+// Office packages may carry their own preview picture, and a PDF shows its first page; the core
+// answers the picture (or null).
+const PACKAGE_FAMILIES = new Set(['word', 'presentation', 'table', 'pdf']);
 
 function pictureType(bytes: Uint8Array): string {
   return bytes[0] === 0x89 && bytes[1] === 0x50 ? 'image/png' : 'image/jpeg';
@@ -37,7 +38,7 @@ function usePackageThumbnail(version: Version): string | null {
 }
 
 // A small picture of the version's content: the image itself, an office package's own
-// preview, else its first text lines.
+// preview or a PDF's first page, else its first text lines.
 export function Thumbnail({ version }: { version: Version }) {
   const label = `内容缩略图 · ${version.name}`;
   const packagePicture = usePackageThumbnail(version);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/pdf/test_pdfs.h"
+#include "dispatch/commands.h"
+#include "dispatch/served_images.h"
+
+namespace quillo::dispatch {
+namespace {
+
+class ImmediateExecutor final : public Executor {
+ public:
+  void runOnWorker(std::function<void()> job) override { job(); }
+  void runOnMain(std::function<void()> job) override { job(); }
+};
+
+struct PdfCommands : ::testing::Test {
+  ImmediateExecutor executor;
+  Dispatcher dispatcher{buildCommandTable({}), executor};
+  Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
+
+  // Reads a two-page text PDF as a version; answers its id.
+  std::string readVersion() {
+    const auto bytes = pdf::testing::drawPdf(
+        {[](cairo_t* cr) { pdf::testing::showText(cr, 72, 100, "First page"); },
+         [](cairo_t* cr) { pdf::testing::showText(cr, 72, 100, "Second page"); }});
+    auto reply =
+        call("read_version_bytes",
+             {{"name", "two.pdf"}, {"bytes", Json(std::vector<int>(bytes.begin(), bytes.end()))}});
+    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    const Json record = answerJson(reply.value());
+    EXPECT_EQ(record["family"], "pdf");
+    EXPECT_EQ(record["pages"].size(), 2u);
+    return record["id"].get<std::string>();
+  }
+
+  static std::pair<std::uint32_t, std::uint32_t> pngSize(const std::vector<std::uint8_t>& png) {
+    EXPECT_GE(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    auto be32 = [&](std::size_t at) {
+      return (std::uint32_t{png[at]} << 24) | (std::uint32_t{png[at + 1]} << 16) |
+             (std::uint32_t{png[at + 2]} << 8) | png[at + 3];
+    };
+    return {be32(16), be32(20)};
+  }
+};
+
+TEST_F(PdfCommands, PagesAreDrawnAtTheRequestedWidth) {
+  const std::string id = readVersion();
+  auto page =
+      call("render_pdf_page", {{"id", id}, {"page", 1}, {"width", 1250}, {"$window", "main"}});
+  ASSERT_TRUE(page.ok()) << page.error();
+  const Json answer = answerJson(page.value());
+  // US Letter at 1250 / 612 pixels per point.
+  EXPECT_EQ(answer["width"], 1250);
+  EXPECT_EQ(answer["height"], 1618);
+  // The picture itself is served by path, not sent in the answer.
+  const auto served = servedImage(answer["path"].get<std::string>());
+  ASSERT_TRUE(served.has_value());
+  EXPECT_EQ(served->contentType, "image/png");
+  EXPECT_EQ(pngSize(*served->bytes), (std::pair<std::uint32_t, std::uint32_t>{1250, 1618}));
+  releaseWindowImages("main");
+  EXPECT_FALSE(servedImage(answer["path"].get<std::string>()).has_value());
+
+  auto thumbnail = call("version_thumbnail", {{"id", id}});
+  ASSERT_TRUE(thumbnail.ok());
+  EXPECT_EQ(pngSize(std::get<Bytes>(thumbnail.value()).data).first, 180u);
+}
+
+TEST_F(PdfCommands, OnePageReadAgain) {
+  const std::string id = readVersion();
+  auto reply = call("read_pdf_page", {{"id", id}, {"page", 1}});
+  ASSERT_TRUE(reply.ok()) << reply.error();
+  const Json answer = answerJson(reply.value());
+  EXPECT_EQ(answer["page"], Json::parse(R"({"lines":["Second page"]})"));
+  ASSERT_EQ(answer["layout"].size(), 1u);
+  EXPECT_EQ(answer["layout"][0]["text"], "Second page");
+}
+
+TEST_F(PdfCommands, Refusals) {
+  const std::string id = readVersion();
+  const std::string general =
+      "无法读取「two.pdf」的 PDF 正文，请确认文件可打开，或重新导出 PDF 后重试";
+  const struct {
+    const char* why;
+    const char* command;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"page past the end", "render_pdf_page", {{"id", id}, {"page", 2}, {"width", 180}}, general},
+      {"page past the end", "read_pdf_page", {{"id", id}, {"page", 7}}, general},
+      {"no width",
+       "render_pdf_page",
+       {{"id", id}, {"page", 0}, {"width", 0}},
+       "invalid args `width` for command `render_pdf_page`: expected 1 to 3000 pixels"},
+      {"released",
+       "read_pdf_page",
+       {{"id", "ver-gone"}, {"page", 0}},
+       "版本「ver-gone」的文件已释放"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto reply = call(c.command, c.args);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace quillo::dispatch
