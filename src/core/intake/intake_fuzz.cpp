@@ -1,11 +1,6 @@
 // libFuzzer target for the intake parsers that take outside bytes: strict text decoding and
-// line splitting, the DOCX body converter with its ZIP layer, and the picture decoders. Not
-// part of the default build; built by hand with clang, for example:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src \
-//     $(ls src/core/intake/*.cpp src/core/files/*.cpp src/core/util/*.cpp | grep -v _test) \
-//     -o intake_fuzz $(pkg-config --cflags --libs libzip pugixml libpng libjpeg libwebp \
-//     libwebpdemux librsvg-2.0 cairo icu-uc icu-i18n) -lgif
+// line splitting, the DOCX body converter with its ZIP layer, and the picture decoders. Built
+// and run by the normal build and tests (cmake/FuzzTargets.cmake; seeds in tests/fuzz/intake).
 //
 // The first byte picks the parser, so one seed corpus (a few .docx, text and picture files,
 // each behind its selector byte) exercises all of them.
