@@ -1,12 +1,6 @@
 // libFuzzer target for the workbook readers that take outside bytes: the binary path (ZIP
 // package, workbook, styles, shared strings and sheet parts) and the CSV/TSV text path. Built
-// by hand like intake_fuzz.cpp, with the sheets module's sources added:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I src \
-//     $(ls src/core/intake/*.cpp src/core/sheets/*.cpp src/core/engine/*.cpp \
-//       src/core/files/*.cpp src/core/util/*.cpp | grep -v -e _test -e _fuzz) \
-//     src/core/intake/workbook_fuzz.cpp -o workbook_fuzz $(pkg-config --cflags --libs libzip \
-//     pugixml libpng libjpeg libwebp libwebpdemux librsvg-2.0 cairo icu-uc icu-i18n) -lgif
+// and run by the normal build and tests (cmake/FuzzTargets.cmake; seeds in tests/fuzz/workbook).
 //
 // The first byte picks the path; seed it with a few .xlsx and .csv files behind their byte.
 // Every sheet read is also compared with itself, which must give no change.
