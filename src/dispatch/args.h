@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "core/engine/text_rules.h"
 #include "core/util/json_read.h"
 #include "dispatch/commands.h"
 
@@ -39,6 +40,23 @@ auto readArg(const std::string& command, const Json& args, const std::string& ar
   auto result = std::forward<Read>(read)(argReader(args, arg));
   if (!result) return refusedArg(command, arg, errorOf(result));
   return result;
+}
+
+// Comparison options ({ignoreSpace?, ignoreCase?}), optional as a whole and field by field; a
+// field of the wrong type is refused.
+inline Result<engine::CompareOptions> readOptions(const JsonReader& value) {
+  engine::CompareOptions options;
+  QUILLO_TRY(auto ignoreSpace, value.optionalBoolean("ignoreSpace"));
+  QUILLO_TRY(auto ignoreCase, value.optionalBoolean("ignoreCase"));
+  options.ignoreSpace = ignoreSpace.value_or(false);
+  options.ignoreCase = ignoreCase.value_or(false);
+  return options;
+}
+
+// The `options` argument of `command` when it is given (null counts as not given).
+inline Result<engine::CompareOptions> optionsArg(const std::string& command, const Json& args) {
+  if (!args.contains("options") || args.at("options").is_null()) return engine::CompareOptions{};
+  return readArg(command, args, "options", readOptions);
 }
 
 }  // namespace quillo::dispatch

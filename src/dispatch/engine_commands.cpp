@@ -13,23 +13,6 @@ namespace quillo::dispatch {
 namespace {
 
 using engine::AlignRow;
-using engine::CompareOptions;
-
-// Options are optional as a whole and field by field; a field of the wrong type is refused.
-Result<CompareOptions> readOptions(const JsonReader& value) {
-  CompareOptions options;
-  QUILLO_TRY(auto ignoreSpace, value.optionalBoolean("ignoreSpace"));
-  QUILLO_TRY(auto ignoreCase, value.optionalBoolean("ignoreCase"));
-  options.ignoreSpace = ignoreSpace.value_or(false);
-  options.ignoreCase = ignoreCase.value_or(false);
-  return options;
-}
-
-// The options argument of `command` when it is given (null counts as not given).
-Result<CompareOptions> optionsArg(const std::string& command, const Json& args) {
-  if (!args.contains("options") || args.at("options").is_null()) return CompareOptions{};
-  return readArg(command, args, "options", readOptions);
-}
 
 // The strings of an array the dispatcher has checked, moved out of the call's arguments.
 std::vector<std::string> takeStrings(Json& array) {

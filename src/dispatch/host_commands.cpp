@@ -2,6 +2,7 @@
 // read_clipboard, save_version_file, start_window_drag: the host facilities (host_facilities.h).
 #include <utility>
 
+#include "dispatch/args.h"
 #include "dispatch/commands.h"
 #include "dispatch/identity.h"
 
@@ -25,31 +26,20 @@ std::string text(const Json& args, const char* name) {
 }
 
 // The optional `filter` ({name?, extensions?}); the dispatcher has checked it is an object.
-Result<std::optional<FileFilter>> readFilter(const std::string& command, const Json& args) {
-  const auto it = args.find("filter");
-  if (it == args.end() || it->is_null()) return std::optional<FileFilter>();
+Result<FileFilter> readFilter(const JsonReader& value) {
   FileFilter filter;
-  if (const auto name = it->find("name"); name != it->end() && !name->is_null()) {
-    if (!name->is_string()) {
-      return fail(
-          invalidArgs(command, "filter.name", describeTypeMismatch(*name, ArgKind::String)));
-    }
-    filter.name = name->get<std::string>();
+  QUILLO_TRY(auto name, value.optionalString("name"));
+  filter.name = std::move(name).value_or(std::string());
+  QUILLO_TRY(const auto extensions, value.optionalMember("extensions"));
+  if (extensions) {
+    QUILLO_TRY(filter.extensions, extensions->strings());
   }
-  if (const auto list = it->find("extensions"); list != it->end() && !list->is_null()) {
-    if (!list->is_array()) {
-      return fail(
-          invalidArgs(command, "filter.extensions", describeTypeMismatch(*list, ArgKind::Array)));
-    }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      const Json& extension = list->at(i);
-      if (!extension.is_string()) {
-        return fail(invalidArgs(command, "filter.extensions." + std::to_string(i),
-                                describeTypeMismatch(extension, ArgKind::String)));
-      }
-      filter.extensions.push_back(extension.get<std::string>());
-    }
-  }
+  return filter;
+}
+
+Result<std::optional<FileFilter>> filterArg(const std::string& command, const Json& args) {
+  if (!args.contains("filter") || args.at("filter").is_null()) return std::optional<FileFilter>();
+  QUILLO_TRY(auto filter, readArg(command, args, "filter", readFilter));
   return std::optional<FileFilter>(std::move(filter));
 }
 
@@ -69,8 +59,8 @@ void addHostCommands(CommandTable& table, const HostFacilities& host) {
              Runs::Deferred,
              nullptr,
              [open = host.openDialog](const Json& args, Answer answer) {
-               auto filter = readFilter("open_dialog", args);
-               if (!filter) return answer(fail(filter.error()));
+               auto filter = filterArg("open_dialog", args);
+               if (!filter) return answer(errorOf(filter));
                if (!open) return answer(fail(kDesktopOnly));
                OpenDialogOptions options{flag(args, "directory"), flag(args, "multiple"),
                                          std::move(filter).value()};
@@ -82,8 +72,8 @@ void addHostCommands(CommandTable& table, const HostFacilities& host) {
              Runs::Deferred,
              nullptr,
              [save = host.saveDialog](const Json& args, Answer answer) {
-               auto filter = readFilter("save_dialog", args);
-               if (!filter) return answer(fail(filter.error()));
+               auto filter = filterArg("save_dialog", args);
+               if (!filter) return answer(errorOf(filter));
                if (!save) return answer(fail(kDesktopOnly));
                SaveDialogOptions options{text(args, "defaultName"), std::move(filter).value()};
                save(callerWindow(args), options, std::move(answer));

@@ -116,18 +116,18 @@ TEST(HostCommands, HostileRequestsGetOneRefusalAndReachNoFacility) {
       {"filter name a number",
        "save_dialog",
        {{"filter", {{"name", 5}}}},
-       "invalid args `filter.name` for command `save_dialog`: invalid type: integer `5`, expected "
-       "a string"},
+       "invalid args `filter` for command `save_dialog`: filter.name: invalid type: integer `5`, "
+       "expected a string"},
       {"extensions a string",
        "open_dialog",
        {{"filter", {{"extensions", "txt"}}}},
-       "invalid args `filter.extensions` for command `open_dialog`: invalid type: string \"txt\", "
-       "expected a sequence"},
+       "invalid args `filter` for command `open_dialog`: filter.extensions: invalid type: string "
+       "\"txt\", expected a sequence"},
       {"an extension not a string",
        "save_dialog",
        {{"filter", {{"name", "文本"}, {"extensions", Json::array({"txt", 1.5})}}}},
-       "invalid args `filter.extensions.1` for command `save_dialog`: invalid type: floating "
-       "point `1.5`, expected a string"},
+       "invalid args `filter` for command `save_dialog`: filter.extensions[1]: invalid type: "
+       "floating point `1.5`, expected a string"},
       {"default name a map",
        "save_dialog",
        {{"defaultName", Json::object()}},

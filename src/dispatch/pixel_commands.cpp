@@ -9,6 +9,7 @@
 #include "core/intake/image_encode.h"
 #include "core/pixels/pixel_compare.h"
 #include "core/util/base64.h"
+#include "dispatch/args.h"
 #include "dispatch/commands.h"
 #include "dispatch/served_images.h"
 
@@ -22,41 +23,47 @@ struct OwnedBitmap {
   pixels::BitmapView view() const { return {width, height, rgba.data()}; }
 };
 
-Result<std::uint32_t> sideOf(const Json& bitmap, const char* field, const std::string& command,
-                             const std::string& arg) {
-  const auto it = bitmap.find(field);
-  if (it == bitmap.end())
-    return fail(invalidArgs(command, arg, std::string("missing field `") + field + "`"));
-  if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0))
-    return fail(invalidArgs(command, arg, describeTypeMismatch(*it, ArgKind::UInt)));
-  const auto value = it->get<std::uint64_t>();
-  if (value > std::numeric_limits<std::uint32_t>::max())
-    return fail(invalidArgs(command, arg, std::string("`") + field + "` is too large"));
+Result<std::uint32_t> sideOf(const JsonReader& bitmap, const char* field) {
+  QUILLO_TRY(const auto value, bitmap.unsignedInteger(field));
+  if (value > std::numeric_limits<std::uint32_t>::max()) {
+    return bitmap.refuseMember(field, "invalid value: integer `" + std::to_string(value) +
+                                          "`, expected a side of at most 4294967295 pixels");
+  }
   return static_cast<std::uint32_t>(value);
 }
 
 // {width, height, data: {"$bytes": RGBA}}, the data exactly width × height × 4 bytes.
-Result<OwnedBitmap> bitmapOf(const Json& value, const std::string& command,
-                             const std::string& arg) {
-  if (!value.is_object())
-    return fail(invalidArgs(command, arg, describeTypeMismatch(value, ArgKind::Object)));
-  auto width = sideOf(value, "width", command, arg);
-  if (!width) return fail(width.error());
-  auto height = sideOf(value, "height", command, arg);
-  if (!height) return fail(height.error());
-  if (std::uint64_t{*width} * *height > intake::kMaxImagePixels)
-    return fail(invalidArgs(command, arg, "the bitmap has more than 100000000 pixels"));
-  const auto data = value.find("data");
-  if (data == value.end()) return fail(invalidArgs(command, arg, "missing field `data`"));
-  auto bytes = decodeBytes(*data);
-  if (!bytes) return fail(invalidArgs(command, arg, describeTypeMismatch(*data, ArgKind::Bytes)));
-  const std::uint64_t expected = std::uint64_t{*width} * *height * 4;
-  if (bytes->size() != expected)
-    return fail(
-        invalidArgs(command, arg,
-                    "`data` holds " + std::to_string(bytes->size()) +
-                        " bytes, expected width × height × 4 = " + std::to_string(expected)));
-  return OwnedBitmap{*width, *height, std::move(*bytes)};
+Result<OwnedBitmap> readBitmap(const JsonReader& value) {
+  QUILLO_TRY(const auto width, sideOf(value, "width"));
+  QUILLO_TRY(const auto height, sideOf(value, "height"));
+  if (std::uint64_t{width} * height > intake::kMaxImagePixels)
+    return value.refuse("the bitmap has more than 100000000 pixels");
+  QUILLO_TRY(const auto data, value.member("data"));
+  auto bytes = decodeBytes(data.json());
+  if (!bytes) return data.refuse(describeTypeMismatch(data.json(), ArgKind::Bytes));
+  const std::uint64_t expected = std::uint64_t{width} * height * 4;
+  if (bytes->size() != expected) {
+    return data.refuse("holds " + std::to_string(bytes->size()) +
+                       " bytes, expected width × height × 4 = " + std::to_string(expected));
+  }
+  return OwnedBitmap{width, height, std::move(*bytes)};
+}
+
+// {changedPixels, diffPercent}, the share of changed pixels as comparePixels answers it.
+struct ShareStats {
+  std::uint64_t changedPixels = 0;
+  double diffPercent = 0;
+};
+
+Result<ShareStats> readStats(const JsonReader& value) {
+  ShareStats out;
+  QUILLO_TRY(out.changedPixels, value.unsignedInteger("changedPixels"));
+  QUILLO_TRY(const auto percent, value.member("diffPercent"));
+  QUILLO_TRY(out.diffPercent, percent.number());
+  if (!(out.diffPercent >= 0) || !std::isfinite(out.diffPercent))
+    return percent.refuse("invalid value: " + describeJsonValue(percent.json()) +
+                          ", expected a number of at least 0");
+  return out;
 }
 
 Json statsJson(const pixels::VisualStats& stats) {
@@ -98,10 +105,10 @@ void addPixelCommands(CommandTable& table) {
              Runs::Worker,
              [](const Json& args) -> Reply {
                const std::string name = "compare_pixels";
-               auto left = bitmapOf(args.at("left"), name, "left");
-               if (!left) return fail(left.error());
-               auto right = bitmapOf(args.at("right"), name, "right");
-               if (!right) return fail(right.error());
+               auto left = readArg(name, args, "left", readBitmap);
+               if (!left) return errorOf(left);
+               auto right = readArg(name, args, "right", readBitmap);
+               if (!right) return errorOf(right);
                if (auto refused = canvasTooLarge(left->view(), right->view()))
                  return fail(*refused);
                if (!wantsDiff(args))
@@ -113,27 +120,15 @@ void addPixelCommands(CommandTable& table) {
                return Value{std::move(out)};
              }});
 
-  table.add(
-      {"format_pixel_share",
-       {{"stats", ArgKind::Object}},
-       Runs::Inline,
-       [](const Json& args) -> Reply {
-         const std::string name = "format_pixel_share";
-         const Json& stats = args.at("stats");
-         const auto changed = stats.find("changedPixels");
-         if (changed == stats.end())
-           return fail(invalidArgs(name, "stats", "missing field `changedPixels`"));
-         if (!changed->is_number_unsigned() &&
-             !(changed->is_number_integer() && changed->get<std::int64_t>() >= 0))
-           return fail(invalidArgs(name, "stats", describeTypeMismatch(*changed, ArgKind::UInt)));
-         const auto percent = stats.find("diffPercent");
-         if (percent == stats.end())
-           return fail(invalidArgs(name, "stats", "missing field `diffPercent`"));
-         if (!percent->is_number() || percent->get<double>() < 0)
-           return fail(invalidArgs(name, "stats", "`diffPercent` must be a number of at least 0"));
-         return Value{
-             Json(pixels::formatPixelShare(changed->get<std::uint64_t>(), percent->get<double>()))};
-       }});
+  table.add({"format_pixel_share",
+             {{"stats", ArgKind::Object}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               auto stats = readArg("format_pixel_share", args, "stats", readStats);
+               if (!stats) return errorOf(stats);
+               return Value{
+                   Json(pixels::formatPixelShare(stats->changedPixels, stats->diffPercent))};
+             }});
 
   table.add({"render_scale",
              {{"width", ArgKind::Number}, {"height", ArgKind::Number}},

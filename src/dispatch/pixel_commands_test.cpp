@@ -64,28 +64,55 @@ TEST_F(PixelCommands, RefusesMalformedInputWithItsReason) {
       {"data shorter than the size",
        "compare_pixels",
        {{"left", bitmap(2, 1, four)}, {"right", bitmap(1, 1, four)}},
-       "invalid args `left` for command `compare_pixels`: `data` holds 4 bytes, expected width × "
-       "height × 4 = 8"},
+       "invalid args `left` for command `compare_pixels`: left.data: holds 4 bytes, expected "
+       "width × height × 4 = 8"},
+      {"data not bytes",
+       "compare_pixels",
+       {{"left", bitmap(1, 1, four)}, {"right", {{"width", 1}, {"height", 1}, {"data", "AQID"}}}},
+       "invalid args `right` for command `compare_pixels`: right.data: invalid type: string "
+       "\"AQID\", expected binary data"},
       {"no height",
        "compare_pixels",
        {{"left", bitmap(1, 1, four)}, {"right", {{"width", 1}, {"data", {{"$bytes", ""}}}}}},
-       "invalid args `right` for command `compare_pixels`: missing field `height`"},
+       "invalid args `right` for command `compare_pixels`: right: missing field `height`"},
       {"negative width",
        "compare_pixels",
        {{"left", {{"width", -1}, {"height", 1}, {"data", {{"$bytes", ""}}}}},
         {"right", bitmap(1, 1, four)}},
-       "invalid args `left` for command `compare_pixels`: invalid type: integer `-1`, expected "
-       "u64"},
+       "invalid args `left` for command `compare_pixels`: left.width: invalid type: integer `-1`, "
+       "expected u64"},
+      {"fractional height",
+       "compare_pixels",
+       {{"left", bitmap(1, 1, four)}, {"right", {{"width", 1}, {"height", 1.5}, {"data", four}}}},
+       "invalid args `right` for command `compare_pixels`: right.height: invalid type: floating "
+       "point `1.5`, expected u64"},
+      {"a side past 32 bits",
+       "compare_pixels",
+       {{"left", {{"width", 4294967296}, {"height", 0}, {"data", {{"$bytes", ""}}}}},
+        {"right", bitmap(1, 1, four)}},
+       "invalid args `left` for command `compare_pixels`: left.width: invalid value: integer "
+       "`4294967296`, expected a side of at most 4294967295 pixels"},
       {"a picture beyond the pixel bound",
        "compare_pixels",
        {{"left", {{"width", 100000}, {"height", 100000}, {"data", {{"$bytes", ""}}}}},
         {"right", bitmap(1, 1, four)}},
-       "invalid args `left` for command `compare_pixels`: the bitmap has more than 100000000 "
-       "pixels"},
+       "invalid args `left` for command `compare_pixels`: left: the bitmap has more than "
+       "100000000 pixels"},
       {"share without a percentage",
        "format_pixel_share",
        {{"stats", {{"changedPixels", 3}}}},
-       "invalid args `stats` for command `format_pixel_share`: missing field `diffPercent`"},
+       "invalid args `stats` for command `format_pixel_share`: stats: missing field "
+       "`diffPercent`"},
+      {"a fractional pixel count",
+       "format_pixel_share",
+       {{"stats", {{"changedPixels", 2.5}, {"diffPercent", 1}}}},
+       "invalid args `stats` for command `format_pixel_share`: stats.changedPixels: invalid type: "
+       "floating point `2.5`, expected u64"},
+      {"a negative share",
+       "format_pixel_share",
+       {{"stats", {{"changedPixels", 0}, {"diffPercent", -0.5}}}},
+       "invalid args `stats` for command `format_pixel_share`: stats.diffPercent: invalid value: "
+       "floating point `-0.5`, expected a number of at least 0"},
       {"zero-wide page",
        "render_scale",
        {{"width", 0}, {"height", 10}},

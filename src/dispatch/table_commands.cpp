@@ -1,13 +1,14 @@
 // Commands of the workbook model and its comparison: CSV/TSV text as a sheet, the sheet
 // comparison and its labels. Sheets come as records or, for a table version this process read
 // and still holds, as {"id", "heldSheets": true}; a released version is refused with the
-// lines-not-held code and the caller sends the sheets. Nested records are checked and refused
-// with the dispatcher's wording, the field's path in the reason.
+// lines-not-held code and the caller sends the sheets. Nested records are read with JsonReader
+// (dispatch/args.h) and refused with their place in the dispatcher's wording.
 #include <cctype>
 
 #include "core/engine/engine_json.h"
 #include "core/sheets/compare.h"
 #include "core/sheets/text_table.h"
+#include "dispatch/args.h"
 #include "dispatch/commands.h"
 
 namespace quillo::dispatch {
@@ -23,59 +24,39 @@ struct SheetList {
   const std::vector<Sheet>& sheets() const { return held ? *held : given; }
 };
 
-Result<SheetList> readSheetList(const std::string& command, const char* arg, const Json& value) {
+Result<SheetList> readSheetList(const JsonReader& value) {
   SheetList out;
-  if (value.is_object()) {
-    const auto id = value.find("id");
-    const auto flag = value.find("heldSheets");
-    if (id == value.end() || !id->is_string() || flag == value.end() || !flag->is_boolean() ||
-        !flag->get<bool>()) {
-      return fail(invalidArgs(command, arg, "expected sheets or {id, heldSheets: true}"));
-    }
-    out.held = heldVersionSheets(id->get<std::string>());
+  if (value.json().is_object()) {
+    QUILLO_TRY(const auto id, value.string("id"));
+    QUILLO_TRY(const auto held, value.boolean("heldSheets"));
+    if (!held) return value.refuseMember("heldSheets", "expected `true` with an id");
+    out.held = heldVersionSheets(id);
     if (!out.held) return linesNotHeld();
     return out;
   }
-  if (!value.is_array())
-    return fail(invalidArgs(command, arg, describeTypeMismatch(value, ArgKind::Array)));
-  out.given.reserve(value.size());
-  std::size_t i = 0;
-  for (const auto& item : value) {
-    auto sheet = sheets::sheetFromJson(item);
-    if (!sheet)
-      return fail(invalidArgs(command, arg, "[" + std::to_string(i) + "] " + sheet.error()));
-    out.given.push_back(std::move(*sheet));
-    ++i;
-  }
+  if (auto checked = value.array(); !checked) return errorOf(checked);
+  out.given.reserve(value.json().size());
+  auto read = value.eachElement([&](const JsonReader& item) -> Result<Unit> {
+    QUILLO_TRY(auto sheet, sheets::readSheet(item));
+    out.given.push_back(std::move(sheet));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
   return out;
 }
 
-Result<std::optional<Sheet>> readOptionalSheet(const std::string& command, const char* arg,
-                                               const Json& args) {
-  const auto it = args.find(arg);
-  if (it == args.end() || it->is_null()) return std::optional<Sheet>{};
-  auto sheet = sheets::sheetFromJson(*it);
-  if (!sheet) return fail(invalidArgs(command, arg, sheet.error()));
-  return std::optional<Sheet>(std::move(*sheet));
+// An optional argument read with `read`; absent or null answers nothing.
+template <class T, class Read>
+Result<std::optional<T>> optionalArg(const std::string& command, const Json& args,
+                                     const std::string& arg, Read read) {
+  if (!args.contains(arg) || args.at(arg).is_null()) return std::optional<T>();
+  QUILLO_TRY(auto value, readArg(command, args, arg, read));
+  return std::optional<T>(std::move(value));
 }
 
-Result<engine::CompareOptions> readOptions(const std::string& command, const Json& args) {
-  engine::CompareOptions options;
-  const auto it = args.find("options");
-  if (it == args.end() || it->is_null()) return options;
-  if (!it->is_object())
-    return fail(invalidArgs(command, "options", describeTypeMismatch(*it, ArgKind::Object)));
-  for (auto [name, target] : {std::pair{"ignoreSpace", &options.ignoreSpace},
-                              std::pair{"ignoreCase", &options.ignoreCase}}) {
-    const auto f = it->find(name);
-    if (f == it->end() || f->is_null()) continue;
-    if (!f->is_boolean())
-      return fail(invalidArgs(
-          command, "options",
-          std::string("field `") + name + "`: " + describeTypeMismatch(*f, ArgKind::Bool)));
-    *target = f->get<bool>();
-  }
-  return options;
+Result<std::optional<Sheet>> readOptionalSheet(const std::string& command, const std::string& arg,
+                                               const Json& args) {
+  return optionalArg<Sheet>(command, args, arg, sheets::readSheet);
 }
 
 // A cell change entry given by the caller, owning its cells.
@@ -84,44 +65,36 @@ struct GivenEntry {
   sheets::CellEntry entry;
 };
 
-Result<std::unique_ptr<GivenEntry>> readEntry(const std::string& command, const Json& value) {
+Result<std::unique_ptr<GivenEntry>> readEntry(const JsonReader& value) {
   auto out = std::make_unique<GivenEntry>();
   for (auto [name, target] : {std::pair{"before", &out->before}, std::pair{"after", &out->after}}) {
-    const auto it = value.find(name);
-    if (it == value.end() || it->is_null()) continue;
-    auto cell = sheets::cellFromJson(*it);
-    if (!cell)
-      return fail(
-          invalidArgs(command, "entry", std::string("field `") + name + "`: " + cell.error()));
-    *target = std::move(*cell);
+    QUILLO_TRY(const auto cell, value.optionalMember(name));
+    if (!cell) continue;
+    QUILLO_TRY(*target, sheets::readCell(*cell));
   }
   out->entry.before = out->before ? &*out->before : nullptr;
   out->entry.after = out->after ? &*out->after : nullptr;
-  if (const auto it = value.find("changeIndex"); it != value.end() && !it->is_null()) {
-    if (!it->is_number_unsigned() && !(it->is_number_integer() && it->get<std::int64_t>() >= 0))
-      return fail(invalidArgs(command, "entry",
-                              "field `changeIndex`: " + describeTypeMismatch(*it, ArgKind::UInt)));
-    out->entry.changeIndex = it->get<std::size_t>();
-  }
-  if (const auto it = value.find("segments"); it != value.end() && !it->is_null()) {
-    if (!it->is_array())
-      return fail(invalidArgs(command, "entry",
-                              "field `segments`: " + describeTypeMismatch(*it, ArgKind::Array)));
+  QUILLO_TRY(const auto changeIndex, value.optionalUnsignedInteger("changeIndex"));
+  if (changeIndex) out->entry.changeIndex = static_cast<std::size_t>(*changeIndex);
+  QUILLO_TRY(const auto list, value.optionalMember("segments"));
+  if (list) {
     std::vector<engine::Segment> segments;
-    for (const auto& s : *it) {
-      const auto type = s.is_object() ? s.find("type") : s.end();
-      const auto text = s.is_object() ? s.find("text") : s.end();
-      if (type == s.end() || text == s.end() || !type->is_string() || !text->is_string() ||
-          (type->get<std::string>() != "e" && type->get<std::string>() != "d" &&
-           type->get<std::string>() != "a")) {
-        return fail(
-            invalidArgs(command, "entry", "field `segments`: expected {type: e|d|a, text}"));
-      }
-      segments.push_back({type->get<std::string>()[0], text->get<std::string>()});
-    }
+    auto read = list->eachElement([&](const JsonReader& segment) -> Result<Unit> {
+      QUILLO_TRY(auto type, segment.string("type"));
+      if (type != "e" && type != "d" && type != "a")
+        return segment.refuseMember("type", "unknown segment type `" + type + "`");
+      QUILLO_TRY(auto text, segment.string("text"));
+      segments.push_back({type[0], std::move(text)});
+      return Unit{};
+    });
+    if (!read) return errorOf(read);
     out->entry.segments = std::move(segments);
   }
   return out;
+}
+
+Result<std::unique_ptr<GivenEntry>> entryArg(const std::string& command, const Json& args) {
+  return readArg(command, args, "entry", readEntry);
 }
 
 bool flag(const Json& args, const char* name) {
@@ -151,12 +124,12 @@ void addTableCommands(CommandTable& table) {
              Runs::Worker,
              [](const Json& args) -> Reply {
                const std::string name = "compare_workbooks";
-               auto left = readSheetList(name, "leftSheets", args.at("leftSheets"));
-               if (!left) return Error{left.error(), left.errorCode()};
-               auto right = readSheetList(name, "rightSheets", args.at("rightSheets"));
-               if (!right) return Error{right.error(), right.errorCode()};
-               auto options = readOptions(name, args);
-               if (!options) return fail(options.error());
+               auto left = readArg(name, args, "leftSheets", readSheetList);
+               if (!left) return errorOf(left);
+               auto right = readArg(name, args, "rightSheets", readSheetList);
+               if (!right) return errorOf(right);
+               auto options = optionsArg(name, args);
+               if (!options) return errorOf(options);
                return Value{JsonText{sheets::toJsonText(sheets::compareWorkbooks(
                    left->sheets(), right->sheets(), flag(args, "byAddress"), *options))}};
              }});
@@ -170,11 +143,11 @@ void addTableCommands(CommandTable& table) {
              [](const Json& args) -> Reply {
                const std::string name = "compare_sheets";
                auto left = readOptionalSheet(name, "left", args);
-               if (!left) return fail(left.error());
+               if (!left) return errorOf(left);
                auto right = readOptionalSheet(name, "right", args);
-               if (!right) return fail(right.error());
-               auto options = readOptions(name, args);
-               if (!options) return fail(options.error());
+               if (!right) return errorOf(right);
+               auto options = optionsArg(name, args);
+               if (!options) return errorOf(options);
                return Value{JsonText{sheets::toJsonText(
                    sheets::compareSheets(*left ? &**left : nullptr, *right ? &**right : nullptr,
                                          flag(args, "byAddress"), *options))}};
@@ -185,7 +158,7 @@ void addTableCommands(CommandTable& table) {
              Runs::Worker,
              [](const Json& args) -> Reply {
                auto sheet = readOptionalSheet("sheet_to_lines", "sheet", args);
-               if (!sheet) return fail(sheet.error());
+               if (!sheet) return errorOf(sheet);
                return Value{Json(sheets::sheetToLines(*sheet ? &**sheet : nullptr))};
              }});
 
@@ -201,20 +174,17 @@ void addTableCommands(CommandTable& table) {
              {{"cell", ArgKind::Any, true}},
              Runs::Inline,
              [](const Json& args) -> Reply {
-               const auto it = args.find("cell");
-               if (it == args.end() || it->is_null())
-                 return Value{Json(sheets::cellValueLabel(nullptr))};
-               auto cell = sheets::cellFromJson(*it);
-               if (!cell) return fail(invalidArgs("cell_value_label", "cell", cell.error()));
-               return Value{Json(sheets::cellValueLabel(&*cell))};
+               auto cell = optionalArg<Cell>("cell_value_label", args, "cell", sheets::readCell);
+               if (!cell) return errorOf(cell);
+               return Value{Json(sheets::cellValueLabel(*cell ? &**cell : nullptr))};
              }});
 
   table.add({"cell_address_label",
              {{"entry", ArgKind::Object}},
              Runs::Inline,
              [](const Json& args) -> Reply {
-               auto entry = readEntry("cell_address_label", args.at("entry"));
-               if (!entry) return fail(entry.error());
+               auto entry = entryArg("cell_address_label", args);
+               if (!entry) return errorOf(entry);
                return Value{Json(sheets::cellAddressLabel((*entry)->entry))};
              }});
 
@@ -222,8 +192,8 @@ void addTableCommands(CommandTable& table) {
              {{"entry", ArgKind::Object}, {"wholeRow", ArgKind::Bool}},
              Runs::Inline,
              [](const Json& args) -> Reply {
-               auto entry = readEntry("cell_segments", args.at("entry"));
-               if (!entry) return fail(entry.error());
+               auto entry = entryArg("cell_segments", args);
+               if (!entry) return errorOf(entry);
                return Value{
                    engine::toJson(sheets::cellSegments((*entry)->entry, flag(args, "wholeRow")))};
              }});
@@ -235,8 +205,8 @@ void addTableCommands(CommandTable& table) {
               {"entry", ArgKind::Object}},
              Runs::Inline,
              [](const Json& args) -> Reply {
-               auto entry = readEntry("cell_change_key", args.at("entry"));
-               if (!entry) return fail(entry.error());
+               auto entry = entryArg("cell_change_key", args);
+               if (!entry) return errorOf(entry);
                return Value{Json(sheets::cellChangeKey(
                    args.at("leftId").get<std::string>(), args.at("rightId").get<std::string>(),
                    args.at("sheetName").get<std::string>(), (*entry)->entry))};

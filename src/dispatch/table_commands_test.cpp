@@ -91,23 +91,54 @@ TEST_F(TableCommands, NestedRecordsAreRefusedWithTheirPath) {
                                                          {"type", "money"},
                                                          {"value", "1"}}})}}})}}},
         {"byAddress", false}},
-       "invalid args `left` for command `compare_sheets`: field `rows[0].cells[0].type`: unknown "
+       "invalid args `left` for command `compare_sheets`: left.rows[0].cells[0].type: unknown "
        "cell type `money`"},
+      {"compare_sheets",
+       {{"right",
+         {{"name", "S"}, {"rows", Json::array({{{"number", 0}, {"cells", Json::array()}}})}}},
+        {"byAddress", false}},
+       "invalid args `right` for command `compare_sheets`: right.rows[0].number: invalid value: "
+       "integer `0`, expected a row number from 1 to 4294967295"},
+      {"compare_sheets",
+       {{"byAddress", false}, {"options", {{"ignoreCase", "yes"}}}},
+       "invalid args `options` for command `compare_sheets`: options.ignoreCase: invalid type: "
+       "string \"yes\", expected a boolean"},
+      {"compare_workbooks",
+       {{"leftSheets", {{"id", "ver-1"}, {"heldSheets", false}}},
+        {"rightSheets", Json::array()},
+        {"byAddress", false}},
+       "invalid args `leftSheets` for command `compare_workbooks`: leftSheets.heldSheets: expected "
+       "`true` with an id"},
       {"compare_workbooks",
        {{"leftSheets", Json::array({{{"rows", Json::array()}}})},
         {"rightSheets", Json::array()},
         {"byAddress", false}},
-       "invalid args `leftSheets` for command `compare_workbooks`: [0] missing field `name`"},
+       "invalid args `leftSheets` for command `compare_workbooks`: leftSheets[0]: missing field "
+       "`name`"},
       {"compare_workbooks",
        {{"leftSheets", "x"}, {"rightSheets", Json::array()}, {"byAddress", false}},
-       "invalid args `leftSheets` for command `compare_workbooks`: invalid type: string \"x\", "
-       "expected a sequence"},
+       "invalid args `leftSheets` for command `compare_workbooks`: leftSheets: invalid type: "
+       "string \"x\", expected a sequence"},
       {"cell_segments",
        {{"entry",
          {{"before", {{"address", "A1"}, {"column", -1}, {"type", "text"}, {"value", ""}}}}},
         {"wholeRow", false}},
-       "invalid args `entry` for command `cell_segments`: field `before`: field `column`: -1 is "
-       "out of range"},
+       "invalid args `entry` for command `cell_segments`: entry.before.column: invalid type: "
+       "integer `-1`, expected u64"},
+      {"cell_change_key",
+       {{"leftId", "a"}, {"rightId", "b"}, {"sheetName", "S"}, {"entry", {{"changeIndex", 1.5}}}},
+       "invalid args `entry` for command `cell_change_key`: entry.changeIndex: invalid type: "
+       "floating point `1.5`, expected u64"},
+      {"cell_segments",
+       {{"entry",
+         {{"segments",
+           Json::array({{{"type", "e"}, {"text", "x"}}, {{"type", "x"}, {"text", ""}}})}}},
+        {"wholeRow", false}},
+       "invalid args `entry` for command `cell_segments`: entry.segments[1].type: unknown segment "
+       "type `x`"},
+      {"cell_value_label",
+       {{"cell", {{"address", "A1"}, {"column", 0}, {"type", "text"}}}},
+       "invalid args `cell` for command `cell_value_label`: cell: missing field `value`"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

@@ -11,63 +11,16 @@ namespace {
 constexpr std::array<std::string_view, 6> kTypeNames = {"text", "number", "boolean",
                                                         "date", "error",  "formula"};
 
-std::string kindOf(const Json& value) {
-  if (value.is_null()) return "null";
-  if (value.is_boolean()) return "a boolean";
-  if (value.is_number()) return "a number";
-  if (value.is_string()) return "a string";
-  if (value.is_array()) return "an array";
-  return "an object";
-}
-
-Error wrongType(const std::string& path, const char* expected, const Json& value) {
-  return fail("field `" + path + "`: expected " + expected + ", got " + kindOf(value));
-}
-
-// The member `name` of `object`, or the failure naming `path`.
-Result<const Json*> member(const Json& object, const char* name, const std::string& path) {
-  const auto it = object.find(name);
-  if (it == object.end()) return fail("missing field `" + path + name + "`");
-  return &*it;
-}
-
-Result<std::uint32_t> index(const Json& value, const std::string& path, std::uint32_t low,
-                            std::uint32_t high) {
-  if (!value.is_number_integer() && !value.is_number_unsigned())
-    return wrongType(path, "an integer", value);
-  const auto n = value.get<std::int64_t>();
-  if (n < low || n > high)
-    return fail("field `" + path + "`: " + std::to_string(n) + " is out of range");
+// A side of a cell or row number, within [low, high].
+Result<std::uint32_t> index(const JsonReader& value, std::uint64_t low, std::uint64_t high,
+                            std::string_view what) {
+  QUILLO_TRY(const auto n, value.unsignedInteger());
+  if (n < low || n > high) {
+    return value.refuse("invalid value: integer `" + std::to_string(n) + "`, expected " +
+                        std::string(what) + " from " + std::to_string(low) + " to " +
+                        std::to_string(high));
+  }
   return static_cast<std::uint32_t>(n);
-}
-
-Result<Cell> readCell(const Json& value, const std::string& path) {
-  if (!value.is_object()) return wrongType(path.empty() ? "cell" : path, "an object", value);
-  const std::string prefix = path.empty() ? "" : path + ".";
-  Cell cell;
-  auto address = member(value, "address", prefix);
-  if (!address) return fail(address.error());
-  if (!(*address)->is_string()) return wrongType(prefix + "address", "a string", **address);
-  cell.address = (*address)->get<std::string>();
-  auto column = member(value, "column", prefix);
-  if (!column) return fail(column.error());
-  auto columnIndex =
-      index(**column, prefix + "column", 0, std::numeric_limits<std::uint32_t>::max());
-  if (!columnIndex) return fail(columnIndex.error());
-  cell.column = *columnIndex;
-  auto type = member(value, "type", prefix);
-  if (!type) return fail(type.error());
-  if (!(*type)->is_string()) return wrongType(prefix + "type", "a string", **type);
-  const auto parsed = typeFromName((*type)->get_ref<const std::string&>());
-  if (!parsed)
-    return fail("field `" + prefix + "type`: unknown cell type `" + (*type)->get<std::string>() +
-                "`");
-  cell.type = *parsed;
-  auto text = member(value, "value", prefix);
-  if (!text) return fail(text.error());
-  if (!(*text)->is_string()) return wrongType(prefix + "value", "a string", **text);
-  cell.value = (*text)->get<std::string>();
-  return cell;
 }
 
 }  // namespace
@@ -175,50 +128,49 @@ void appendJson(std::string& out, const Sheet& sheet) {
   out += '}';
 }
 
-Result<Cell> cellFromJson(const Json& value) { return readCell(value, ""); }
+Result<Cell> readCell(const JsonReader& value) {
+  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+  Cell cell;
+  QUILLO_TRY(cell.address, value.string("address"));
+  QUILLO_TRY(const auto column, value.member("column"));
+  QUILLO_TRY(cell.column, index(column, 0, kMax, "a column index"));
+  QUILLO_TRY(const auto type, value.member("type"));
+  QUILLO_TRY(const auto typeText, type.string());
+  const auto parsed = typeFromName(typeText);
+  if (!parsed) return type.refuse("unknown cell type `" + typeText + "`");
+  cell.type = *parsed;
+  QUILLO_TRY(cell.value, value.string("value"));
+  return cell;
+}
 
-Result<Sheet> sheetFromJson(const Json& value) {
-  if (!value.is_object()) return wrongType("sheet", "an object", value);
+Result<Sheet> readSheet(const JsonReader& value) {
+  constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
   Sheet sheet;
-  auto name = member(value, "name", "");
-  if (!name) return fail(name.error());
-  if (!(*name)->is_string()) return wrongType("name", "a string", **name);
-  sheet.name = (*name)->get<std::string>();
-  auto rows = member(value, "rows", "");
-  if (!rows) return fail(rows.error());
-  if (!(*rows)->is_array()) return wrongType("rows", "an array", **rows);
-  sheet.rows.reserve((*rows)->size());
-  std::size_t r = 0;
-  for (const auto& rowValue : **rows) {
-    const std::string path = "rows[" + std::to_string(r++) + "]";
-    if (!rowValue.is_object()) return wrongType(path, "an object", rowValue);
+  QUILLO_TRY(sheet.name, value.string("name"));
+  QUILLO_TRY(const auto rows, value.member("rows"));
+  if (auto checked = rows.array(); !checked) return errorOf(checked);
+  sheet.rows.reserve(rows.json().size());
+  auto readRows = rows.eachElement([&](const JsonReader& rowValue) -> Result<Unit> {
     Row row;
-    auto number = member(rowValue, "number", path + ".");
-    if (!number) return fail(number.error());
-    auto n = index(**number, path + ".number", 1, std::numeric_limits<std::uint32_t>::max());
-    if (!n) return fail(n.error());
-    row.number = *n;
-    auto cells = member(rowValue, "cells", path + ".");
-    if (!cells) return fail(cells.error());
-    if (!(*cells)->is_array()) return wrongType(path + ".cells", "an array", **cells);
-    row.cells.reserve((*cells)->size());
-    std::size_t c = 0;
-    for (const auto& cellValue : **cells) {
-      auto cell = readCell(cellValue, path + ".cells[" + std::to_string(c++) + "]");
-      if (!cell) return fail(cell.error());
-      row.cells.push_back(std::move(*cell));
-    }
+    QUILLO_TRY(const auto number, rowValue.member("number"));
+    QUILLO_TRY(row.number, index(number, 1, kMax, "a row number"));
+    QUILLO_TRY(const auto cells, rowValue.member("cells"));
+    if (auto checked = cells.array(); !checked) return errorOf(checked);
+    row.cells.reserve(cells.json().size());
+    auto readCells = cells.eachElement([&](const JsonReader& cellValue) -> Result<Unit> {
+      QUILLO_TRY(auto cell, readCell(cellValue));
+      row.cells.push_back(std::move(cell));
+      return Unit{};
+    });
+    if (!readCells) return errorOf(readCells);
     sheet.rows.push_back(std::move(row));
-  }
-  if (const auto it = value.find("sourceLines"); it != value.end() && !it->is_null()) {
-    if (!it->is_array()) return wrongType("sourceLines", "an array", *it);
-    std::vector<std::string> lines;
-    lines.reserve(it->size());
-    for (const auto& line : *it) {
-      if (!line.is_string()) return wrongType("sourceLines", "strings", line);
-      lines.push_back(line.get<std::string>());
-    }
-    sheet.sourceLines = std::move(lines);
+    return Unit{};
+  });
+  if (!readRows) return errorOf(readRows);
+  QUILLO_TRY(const auto lines, value.optionalMember("sourceLines"));
+  if (lines) {
+    QUILLO_TRY(auto strings, lines->strings());
+    sheet.sourceLines = std::move(strings);
   }
   return sheet;
 }

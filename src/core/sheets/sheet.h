@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/json.h"
+#include "core/util/json_read.h"
 #include "core/util/result.h"
 
 namespace quillo::sheets {
@@ -63,8 +63,9 @@ Json toJson(const std::vector<Sheet>& sheets);
 void appendJson(std::string& out, const Cell& cell);
 void appendJson(std::string& out, const Sheet& sheet);
 
-// The records read back; the failure is a reason such as "field `rows[2].cells[0].type`: …".
-Result<Cell> cellFromJson(const Json& value);
-Result<Sheet> sheetFromJson(const Json& value);
+// The records read back; a refusal names its place below the reader's own, such as
+// "left.rows[2].cells[0].type: unknown cell type `x`".
+Result<Cell> readCell(const JsonReader& value);
+Result<Sheet> readSheet(const JsonReader& value);
 
 }  // namespace quillo::sheets
