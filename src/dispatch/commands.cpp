@@ -17,6 +17,8 @@ CommandTable buildCommandTable(const HostServices& host) {
   addTableCommands(table);
   addHostCommands(table, host.facilities);
   addPdfCommands(table);
+  addModelCommands(table, host);
+  addSecretCommands(table, host);
   return table;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,8 +18,20 @@
 #include "dispatch/command.h"
 #include "dispatch/host_facilities.h"
 #include "dispatch/platform/process.h"
+#include "dispatch/platform/secret_store.h"
 
 namespace quillo::dispatch {
+
+// The system's HTTP client that carries model requests (post_model). Tests shorten the time
+// limit; the app and the bridge keep these values.
+struct ModelClient {
+  std::string program = "/usr/bin/curl";
+  // The client's own whole-transfer limit (its exit code 28 when reached).
+  int timeLimitSeconds = 45;
+  // A client still running this long after its own limit is stopped by the host and the call
+  // answered as timed out: the client's limit covers the transfer, not a stuck start-up.
+  std::chrono::milliseconds grace{15000};
+};
 
 struct HostServices {
   // Builds the comparison window labelled `label` (already taken from the counter). Fails
@@ -29,6 +42,9 @@ struct HostServices {
   platform::DesktopPrograms programs;
   // Dialogs, clipboard, file saving and window moves: only the desktop app fills these in.
   HostFacilities facilities;
+  ModelClient modelClient;
+  // The keyring holding each model preset's key.
+  std::shared_ptr<platform::SecretStore> secrets = platform::systemSecretStore();
 };
 
 CommandTable buildCommandTable(const HostServices& host);
@@ -48,6 +64,8 @@ void addPixelCommands(CommandTable& table);
 void addTableCommands(CommandTable& table);
 void addHostCommands(CommandTable& table, const HostFacilities& host);
 void addPdfCommands(CommandTable& table);
+void addModelCommands(CommandTable& table, const HostServices& host);
+void addSecretCommands(CommandTable& table, const HostServices& host);
 
 // Drops what the core keeps for the window `label` (the file bytes of the versions it read,
 // the pictures served to it).

@@ -5,7 +5,10 @@
 // (xdg-open), where macOS uses its Quick Look and `open` programs.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/util/result.h"
@@ -27,6 +30,36 @@ struct ExitStatus {
 // program cannot be started.
 Result<ExitStatus> runAndWait(const std::string& program, const std::vector<std::string>& args,
                               Stdio stdio);
+
+// How a program run with `runPiped` ended.
+struct PipedRun {
+  enum class Outcome {
+    Finished,        // it ended by itself: `status` says how, `output` holds all it printed
+    CannotStart,     // the program could not be started
+    NoInputPipe,     // no pipe for its standard input could be made
+    WriteFailed,     // writing the input failed (the program may have closed its input)
+    ReadFailed,      // reading its output failed
+    OutputTooLarge,  // it printed more than the limit allows and was stopped
+    TimedOut,        // it was still running at the time limit and was stopped
+  };
+  Outcome outcome = Outcome::Finished;
+  ExitStatus status;
+  std::string output;
+};
+
+struct PipeLimits {
+  std::size_t maxOutputBytes = 0;
+  std::chrono::milliseconds timeLimit{0};
+};
+
+// Runs `program` with `args` (argv[1..]) without a shell, writes `input` to its standard
+// input and closes it, and collects its standard output while it runs; standard error goes to
+// /dev/null. Nothing of `input` reaches the command line, the environment or a file. The
+// pipes are close-on-exec and the child gets no other descriptor of ours, so overlapping runs
+// never hold each other's pipes open. A child past either limit is killed; every child is
+// reaped before this returns.
+PipedRun runPiped(const std::string& program, const std::vector<std::string>& args,
+                  std::string_view input, const PipeLimits& limits);
 
 // The programs the previewer and the browser opener run; replaceable so tests can use a
 // program with a known exit status.
