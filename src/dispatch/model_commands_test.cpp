@@ -345,34 +345,37 @@ TEST(PostModel, MapsClientFailuresToTheirTexts) {
             model::text::kConnectionFailed);
 
   const FakeClient sleeper("exec sleep 30");
-  const FakeClient refusesInput("exec 0<&-; sleep 1; exit 0");
+  const FakeClient refusesInput("exec 0<&-; sleep 2; exit 0");
   const FakeClient printsNoStatus("cat >/dev/null; printf 'body only'");
   const FakeClient printsBadStatus("cat >/dev/null; printf 'body\\n2xx'");
   const FakeClient printsBadText("cat >/dev/null; printf '\\377\\n200'");
   const FakeClient killedBySignal("cat >/dev/null; kill -9 $$");
   const FakeClient timedOut("cat >/dev/null; exit 28");
   const FakeClient failed("cat >/dev/null; exit 7");
+  // Only the sleeper is meant to meet the host's own limit; the others get room to end by
+  // themselves however slowly a busy machine starts them.
   const struct {
     std::string program;
     Json body;
+    std::chrono::milliseconds grace;
     const char* expected;
   } cases[] = {
-      {"/nonexistent/curl", nullptr, model::text::kCannotStart},
-      {sleeper.path(), nullptr, model::text::kTimedOut},
+      {"/nonexistent/curl", nullptr, 30s, model::text::kCannotStart},
+      {sleeper.path(), nullptr, 300ms, model::text::kTimedOut},
       // More than a pipe holds, so the write cannot finish before the client hangs up.
-      {refusesInput.path(), std::string(1 << 20, 'b'), model::text::kSendFailed},
-      {printsNoStatus.path(), nullptr, model::text::kIncomplete},
-      {printsBadStatus.path(), nullptr, model::text::kBadStatus},
-      {printsBadText.path(), nullptr, model::text::kBadEncoding},
-      {killedBySignal.path(), nullptr, model::text::kConnectionFailed},
-      {timedOut.path(), nullptr, model::text::kTimedOut},
-      {failed.path(), nullptr, model::text::kConnectionFailed},
+      {refusesInput.path(), std::string(1 << 20, 'b'), 30s, model::text::kSendFailed},
+      {printsNoStatus.path(), nullptr, 30s, model::text::kIncomplete},
+      {printsBadStatus.path(), nullptr, 30s, model::text::kBadStatus},
+      {printsBadText.path(), nullptr, 30s, model::text::kBadEncoding},
+      {killedBySignal.path(), nullptr, 30s, model::text::kConnectionFailed},
+      {timedOut.path(), nullptr, 30s, model::text::kTimedOut},
+      {failed.path(), nullptr, 30s, model::text::kConnectionFailed},
   };
   for (const auto& c : cases) {
     ModelClient client;
     client.program = c.program;
     client.timeLimitSeconds = 0;
-    client.grace = 500ms;
+    client.grace = c.grace;
     EXPECT_EQ(errorOf(post("http://127.0.0.1:9/", Json::object(), c.body, client)), c.expected)
         << c.program;
   }
