@@ -21,6 +21,7 @@
 #include "core/model/model_request.h"
 #include "core/util/json_parse.h"
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
@@ -185,18 +186,11 @@ void echo(int fd, const Request& request, LoopbackServer&) {
   respond(fd, 200, dumpCompact(seen), "Content-Type: application/json\r\n");
 }
 
-// callNow runs the command on the calling thread; the executor is never asked.
-class UnusedExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
-
 Reply post(const std::string& url, const Json& headers, const Json& body,
            const ModelClient& client = {}) {
   HostServices services;
   services.modelClient = client;
-  UnusedExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher(buildCommandTable(services), executor);
   return dispatcher.callNow("post_model", {{"url", url}, {"headers", headers}, {"body", body}});
 }

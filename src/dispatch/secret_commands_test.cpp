@@ -6,6 +6,7 @@
 #include <map>
 
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
@@ -36,12 +37,6 @@ class FakeKeyring final : public platform::SecretStore {
   int calls = 0;
 };
 
-class UnusedExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
-
 struct Keyring {
   Keyring() : fake(std::make_shared<FakeKeyring>()), dispatcher(table(fake), executor) {}
   static CommandTable table(const std::shared_ptr<FakeKeyring>& fake) {
@@ -51,7 +46,7 @@ struct Keyring {
   }
   Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
   std::shared_ptr<FakeKeyring> fake;
-  UnusedExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher;
 };
 

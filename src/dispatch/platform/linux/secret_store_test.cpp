@@ -6,15 +6,10 @@
 #include <string>
 
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
-
-class UnusedExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
 
 struct Commands {
   Commands() : dispatcher(buildCommandTable({}), executor) {}
@@ -24,7 +19,7 @@ struct Commands {
     auto reply = call("read_preset_secret", {{"id", id}});
     return reply ? answerJson(reply.value()).get<std::string>() : "failed: " + reply.error();
   }
-  UnusedExecutor executor;
+  ImmediateExecutor executor;
   Dispatcher dispatcher;
 };
 
