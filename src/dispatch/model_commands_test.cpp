@@ -28,6 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The client honours proxy settings from the environment; the loopback servers are reached
+// directly whatever the machine's settings. Set before any test starts a thread.
+[[maybe_unused]] const bool kLoopbackWithoutProxy =
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1) == 0;
+
 struct Request {
   std::string method;
   std::string target;

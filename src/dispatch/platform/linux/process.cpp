@@ -20,12 +20,24 @@ extern char** environ;
 
 namespace quillo::platform {
 
-Result<ExitStatus> runAndWait(const std::string& program, const std::vector<std::string>& args,
-                              Stdio stdio) {
+namespace {
+
+// The argument vector posix_spawn takes: the program, its arguments, a null pointer. It points
+// into the strings given, which outlive the spawn.
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+Result<ExitStatus> runAndWait(const std::string& program, const std::vector<std::string>& args,
+                              Stdio stdio) {
+  auto argv = argvOf(program, args);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -178,10 +190,7 @@ PipedRun runPiped(const std::string& program, const std::vector<std::string>& ar
   Pipe out;
   if (!makePipe(out)) return end(PipedRun::Outcome::CannotStart);
 
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  auto argv = argvOf(program, args);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
