@@ -64,8 +64,8 @@ export const COMMAND_NAMES = [
   'version_thumbnail',
   'word_layout_file',
   'write_clipboard',
-  'write_text_file',
   'write_preset_secret',
+  'write_text_file',
 ] as const;
 
 export type CommandName = (typeof COMMAND_NAMES)[number];
