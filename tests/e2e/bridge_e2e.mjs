@@ -75,7 +75,7 @@ await run(async () => {
   );
   assert.equal(
     results.hostBadField.body,
-    'invalid args `filter.extensions.1` for command `save_dialog`: invalid type: integer `2`, expected a string',
+    'invalid args `filter` for command `save_dialog`: filter.extensions[1]: invalid type: integer `2`, expected a string',
   );
   assert.deepEqual([results.hostDesktopOnly.status, results.hostDesktopOnly.body], [400, '此功能仅在桌面应用中可用']);
 
