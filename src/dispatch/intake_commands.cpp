@@ -89,8 +89,12 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
   Json& record = version->record;
   const std::string id = record.at("id").get<std::string>();
   auto lines = takeRecordLines(record);
+  // A picture reaches the page by path: the web view loads and decodes the file itself.
+  if (version->picture)
+    record["imageUrl"] =
+        serveVersionImage(id, version->file.bytes, std::move(version->imageType), owner);
   documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
-                           owner, lines, version->sheets});
+                           owner, lines, version->sheets, std::move(version->picture)});
   if (!lines && !version->sheets) return Value{std::move(record)};
   return Value{JsonText{recordText(record, lines.get(), version->sheets.get())}};
 }
@@ -276,9 +280,9 @@ void addIntakeCommands(CommandTable& table) {
              {{"ids", ArgKind::StringArray}},
              Runs::Inline,
              [](const Json& args) -> Reply {
-               const auto released =
-                   documentCache().release(args.at("ids").get<std::vector<std::string>>());
-               return Value{Json(released)};
+               const auto ids = args.at("ids").get<std::vector<std::string>>();
+               releaseVersionImages(ids);
+               return Value{Json(documentCache().release(ids))};
              }});
 }
 

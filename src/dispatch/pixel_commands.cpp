@@ -86,15 +86,18 @@ std::optional<std::string> canvasTooLarge(const pixels::BitmapView& l,
   return "两张图片合成的画布过大，无法比较像素";
 }
 
-Result<intake::Bitmap> decodeHeld(const std::string& versionId) {
+// The pixels of a held picture version: those kept since it was read, else decoded again.
+Result<std::shared_ptr<const intake::Bitmap>> decodeHeld(const std::string& versionId) {
   const auto held = heldVersionFile(versionId);
   if (!held) return linesNotHeld();
   const std::string& name = held->name;
   const auto family = intake::classifyFile(name, held->platformType);
   if (!family.imageMime) return fail("「" + name + "」不是图片，无法比较像素");
+  if (held->picture) return held->picture;
   auto bitmap = intake::decodeImage(*held->bytes, *family.imageMime);
   if (!bitmap) return fail("「" + name + "」无法解码为图片，请确认格式受支持且文件完整。");
-  return bitmap;
+  return std::shared_ptr<const intake::Bitmap>(
+      std::make_shared<const intake::Bitmap>(std::move(*bitmap)));
 }
 
 }  // namespace
@@ -156,17 +159,19 @@ void addPixelCommands(CommandTable& table) {
                if (!left) return Error{left.error(), left.errorCode()};
                auto right = decodeHeld(args.at("right").get<std::string>());
                if (!right) return Error{right.error(), right.errorCode()};
-               const pixels::BitmapView l{left->width, left->height, left->rgba.data()};
-               const pixels::BitmapView r{right->width, right->height, right->rgba.data()};
+               const auto& a = **left;
+               const auto& b = **right;
+               const pixels::BitmapView l{a.width, a.height, a.rgba.data()};
+               const pixels::BitmapView r{b.width, b.height, b.rgba.data()};
                if (auto refused = canvasTooLarge(l, r)) return fail(*refused);
                pixels::VisualStats stats;
                std::optional<std::string> path;
                if (wantsDiff(args)) {
                  std::vector<std::uint8_t> diff(pixels::canvasBytes(l, r));
                  stats = pixels::comparePixels(l, r, diff.data());
-                 // The decoded pictures are not needed any more: free them before encoding.
-                 left->rgba = {};
-                 right->rgba = {};
+                 // Pictures decoded again just for this are freed before encoding.
+                 *left = nullptr;
+                 *right = nullptr;
                  auto png = intake::encodePng(stats.width, stats.height, diff);
                  if (!png) return fail("无法生成像素差异图");
                  path = serveImage(std::move(*png), "image/png", callerWindow(args));

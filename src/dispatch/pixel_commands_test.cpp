@@ -131,7 +131,9 @@ TEST_F(PixelCommands, RefusesMalformedInputWithItsReason) {
 }
 
 TEST_F(PixelCommands, HeldPicturesAreComparedAndTheDifferenceServedToTheirWindow) {
-  // Two 2 × 2 PNGs that differ in one pixel, read as versions of the window "compare-3".
+  // Two 2 × 2 PNGs that differ in one pixel, read as versions of the window "compare-3". The
+  // record carries the path of the file as read, not its bytes.
+  std::vector<std::string> versionPaths;
   auto readPng = [&](std::vector<std::uint8_t> rgba) {
     auto png = intake::encodePng(2, 2, rgba);
     EXPECT_TRUE(png.ok());
@@ -139,7 +141,12 @@ TEST_F(PixelCommands, HeldPicturesAreComparedAndTheDifferenceServedToTheirWindow
     args[kCallerWindowKey] = "compare-3";
     const Reply reply = call("read_version_bytes", args);
     EXPECT_TRUE(reply.ok()) << reply.error();
-    return json(reply)["id"].get<std::string>();
+    const Json record = json(reply);
+    EXPECT_FALSE(record.contains("dataUrl"));
+    versionPaths.push_back(record.value("imageUrl", ""));
+    const auto file = servedImage(versionPaths.back());
+    EXPECT_TRUE(file && file->contentType == "image/png" && *file->bytes == *png);
+    return record["id"].get<std::string>();
   };
   std::vector<std::uint8_t> white(16, 255);
   const std::string left = readPng(white);
@@ -168,8 +175,18 @@ TEST_F(PixelCommands, HeldPicturesAreComparedAndTheDifferenceServedToTheirWindow
   args.erase("diff");
   EXPECT_TRUE(json(call("compare_image_versions", args))["diffImage"].is_null());
 
+  // The versions' files stay while the versions are held, however many difference pictures
+  // the window made since.
+  for (std::size_t i = 0; i <= kServedImagesPerWindow; ++i)
+    serveImage({1}, "image/png", "compare-3");
+  EXPECT_FALSE(servedImage(path));
+  EXPECT_TRUE(servedImage(versionPaths[0]));
+  EXPECT_TRUE(call("release_versions", {{"ids", {left}}}).ok());
+  EXPECT_FALSE(servedImage(versionPaths[0])) << "a released version's file goes with it";
+  EXPECT_TRUE(servedImage(versionPaths[1]));
+
   releaseWindowDocuments("compare-3");
-  EXPECT_FALSE(servedImage(path)) << "closing the window drops its pictures";
+  EXPECT_FALSE(servedImage(versionPaths[1])) << "closing the window drops its pictures";
 }
 
 TEST(ServedImages, AWindowKeepsOnlyItsLatestPictures) {

@@ -12,6 +12,11 @@ struct Store {
   std::mutex mutex;
   std::map<std::string, ServedImage> images;
   std::map<std::string, std::deque<std::string>> idsByOwner;  // oldest first
+  struct VersionImage {
+    std::string id;
+    std::string owner;
+  };
+  std::map<std::string, VersionImage> byVersion;  // version files, by version id
 };
 
 Store& store() {
@@ -51,6 +56,30 @@ std::string serveImage(std::vector<std::uint8_t> bytes, std::string contentType,
   return kImageRoutePrefix + id;
 }
 
+std::string serveVersionImage(const std::string& versionId,
+                              std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                              std::string contentType, const std::string& owner) {
+  const std::string id = randomId();
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  auto& entry = s.byVersion[versionId];
+  if (!entry.id.empty()) s.images.erase(entry.id);
+  entry = {id, owner};
+  s.images[id] = {std::move(bytes), std::move(contentType)};
+  return kImageRoutePrefix + id;
+}
+
+void releaseVersionImages(const std::vector<std::string>& versionIds) {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  for (const auto& versionId : versionIds) {
+    const auto it = s.byVersion.find(versionId);
+    if (it == s.byVersion.end()) continue;
+    s.images.erase(it->second.id);
+    s.byVersion.erase(it);
+  }
+}
+
 std::optional<ServedImage> servedImage(const std::string& path) {
   const std::string prefix = kImageRoutePrefix;
   if (path.rfind(prefix, 0) != 0) return std::nullopt;
@@ -64,6 +93,11 @@ std::optional<ServedImage> servedImage(const std::string& path) {
 void releaseWindowImages(const std::string& owner) {
   auto& s = store();
   std::lock_guard lock(s.mutex);
+  std::erase_if(s.byVersion, [&s, &owner](const auto& entry) {
+    if (entry.second.owner != owner) return false;
+    s.images.erase(entry.second.id);
+    return true;
+  });
   const auto it = s.idsByOwner.find(owner);
   if (it == s.idsByOwner.end()) return;
   for (const auto& id : it->second) s.images.erase(id);

@@ -5,6 +5,9 @@
 // answers the path `/image/<id>` and the page loads it as any picture. The app's scheme and
 // quillo-bridge answer the same route from here.
 //
+// A picture version's own file is served the same way, as read (no re-encoding), so the page
+// receives a small record and the web view decodes the picture from its path.
+//
 // Ids are 128 random bits: a path cannot be guessed from another, and knowing one gives only
 // that picture. Pictures belong to the window that asked; closing it releases them, and a
 // window keeps only its latest few (a page shows one difference picture at a time).
@@ -34,11 +37,21 @@ struct ServedImage {
 std::string serveImage(std::vector<std::uint8_t> bytes, std::string contentType,
                        const std::string& owner);
 
+// Keeps the file of the picture version `versionId`, read by `owner`, for as long as the
+// version is held (outside the window's latest few) and answers its path. Serving a version
+// again replaces its earlier path.
+std::string serveVersionImage(const std::string& versionId,
+                              std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                              std::string contentType, const std::string& owner);
+
+// Drops the files of the versions `versionIds` (unknown ids are ignored).
+void releaseVersionImages(const std::vector<std::string>& versionIds);
+
 // The picture at a request path, or nothing for an unknown or released id (and for any path
 // outside the route).
 std::optional<ServedImage> servedImage(const std::string& path);
 
-// Drops every picture of the window `owner`.
+// Drops every picture of the window `owner`, its versions' files included.
 void releaseWindowImages(const std::string& owner);
 
 }  // namespace quillo::dispatch

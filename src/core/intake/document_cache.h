@@ -4,10 +4,13 @@
 // boundary once: previews, rendering and re-recognition refer to the id. The version's text
 // lines are kept beside them, so a comparison can name a version by id instead of sending its
 // lines back. Entries live until released by id, or all of a window's at once when it closes.
-// Safe to use from several threads.
+// A picture version's decoded pixels are kept too, so that comparing a pair does not decode it
+// again; they are large, so only the latest read within a byte budget keep theirs (the others
+// are decoded again from their bytes when asked). Safe to use from several threads.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/intake/image_decode.h"
 #include "core/sheets/sheet.h"
 
 namespace quillo::intake {
@@ -28,10 +32,18 @@ struct CachedFile {
   std::shared_ptr<const std::vector<std::string>> lines;
   // A table version's sheets as the record gave them; null for other families.
   std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
+  // A picture version's decoded pixels while within the budget; null otherwise.
+  std::shared_ptr<const Bitmap> picture;
 };
+
+// Room for the decoded pixels of a pair of the largest pictures read (2 × 60 MP) and more.
+inline constexpr std::uint64_t kHeldPictureBytes = std::uint64_t{512} << 20;
 
 class DocumentCache {
  public:
+  explicit DocumentCache(std::uint64_t pictureBudget = kHeldPictureBytes)
+      : pictureBudget_(pictureBudget) {}
+
   void put(const std::string& versionId, CachedFile file);
   std::optional<CachedFile> get(const std::string& versionId) const;
   // Answers how many of the ids were held; unknown ids are ignored.
@@ -42,8 +54,14 @@ class DocumentCache {
   std::size_t size() const;
 
  private:
+  // Drops the pixels of the entry `versionId` (if it holds any) from the budget's count.
+  void forgetPicture(const std::string& versionId, const CachedFile& file);
+
   mutable std::mutex mutex_;
   std::map<std::string, CachedFile> files_;
+  std::uint64_t pictureBudget_;
+  std::uint64_t pictureBytes_ = 0;
+  std::deque<std::string> pictureOrder_;  // ids of entries holding pixels, oldest first
 };
 
 }  // namespace quillo::intake

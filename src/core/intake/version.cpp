@@ -16,9 +16,9 @@
 namespace quillo::intake {
 namespace {
 
-// The largest picture whose data URL a web view still holds as one string (its base64 text
-// is a third larger); beyond it the data cannot be handed over.
-constexpr std::size_t kMaxDataUrlSourceBytes = 384u << 20;
+// The largest picture file taken: far above any real photo, and its decoded pixels are bounded
+// again by `kMaxImagePixels`.
+constexpr std::size_t kMaxImageSourceBytes = 384u << 20;
 
 // How much of a file read by path each family takes, judged by the name before reading. The
 // bytes are held whole, by the core and by the window, and the content travels to the web view
@@ -28,13 +28,13 @@ constexpr std::size_t kMaxDataUrlSourceBytes = 384u << 20;
 //   line comparison can show usefully;
 // - Word and workbooks: packages whose parts are bounded again when unpacked; 256 MiB holds
 //   documents full of pictures;
-// - pictures: the largest source a data URL can carry;
+// - pictures: 384 MiB, the picture files' own bound;
 // - PDF and decks: scanned pages and embedded media are large; 512 MiB, the general bound.
 std::uint64_t readLimitFor(std::string_view family) {
   constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
   if (family == kFamilyText) return 128 * kMiB;
   if (family == kFamilyWord || family == kFamilyTable) return 256 * kMiB;
-  if (family == kFamilyImage) return kMaxDataUrlSourceBytes;
+  if (family == kFamilyImage) return kMaxImageSourceBytes;
   return files::kMaxLocalFileBytes;
 }
 
@@ -120,10 +120,10 @@ std::string pendingReaderMessage(std::string_view name, std::string_view label) 
          "）的读取尚未接入，暂时无法比较。";
 }
 
-// Reads the family's content into the record; failures are raw (not yet wrapped).
+// Reads the family's content into the record, a table's sheets and a picture's pixels into
+// `out`; failures are raw (not yet wrapped).
 Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecord& family,
-                         const std::optional<std::string>& sniffed,
-                         std::shared_ptr<const std::vector<sheets::Sheet>>& sheetsOut) {
+                         const std::optional<std::string>& sniffed, ReadVersion& out) {
   const auto& bytes = *file.bytes;
   if (family.family == kFamilyText) {
     if (sniffed == "application/zip") return fail(archiveMessage(file.name));
@@ -156,15 +156,16 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     return Unit{};
   }
   if (family.family == kFamilyImage) {
-    if (bytes.size() > kMaxDataUrlSourceBytes) return fail("读取图片失败");
+    if (bytes.size() > kMaxImageSourceBytes) return fail("读取图片失败");
     const std::string mime = family.imageMime.value_or("");
-    record["dataUrl"] = imageDataUrl(bytes, mime);
     auto bitmap = decodeImage(bytes, mime);
     if (!bitmap) {
       return fail("「" + file.name + "」无法解码为图片，请确认格式受支持且文件完整。");
     }
     record["width"] = bitmap->width;
     record["height"] = bitmap->height;
+    out.imageType = mime;
+    out.picture = std::make_shared<const Bitmap>(std::move(*bitmap));
     return Unit{};
   }
   if (family.family == kFamilyTable) {
@@ -173,7 +174,7 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     // The sheets stay typed beside the record; its `sheets` field holds their place and is
     // written from them (a big workbook's cells are not built as JSON values).
     record["sheets"] = nullptr;
-    sheetsOut = std::make_shared<const std::vector<sheets::Sheet>>(std::move(*sheets));
+    out.sheets = std::make_shared<const std::vector<sheets::Sheet>>(std::move(*sheets));
     return Unit{};
   }
   if (family.family == kFamilyPdf) {
@@ -229,11 +230,13 @@ Result<ReadVersion> readVersionFile(FileObject file) {
   const FamilyRecord family = classifyFile(file.name, mime);
   Json record = baseRecord(newVersionId(), file.name, "本地文件", nullptr, file.bytes->size(),
                            fileExtension(file.name), family);
-  std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
-  if (auto filled = fillContent(record, file, family, sniffed, sheets); !filled) {
+  ReadVersion out;
+  if (auto filled = fillContent(record, file, family, sniffed, out); !filled) {
     return fail(wrapReadError(file.name, filled.error()));
   }
-  return ReadVersion{std::move(record), std::move(file), std::move(sheets)};
+  out.record = std::move(record);
+  out.file = std::move(file);
+  return out;
 }
 
 Result<ReadVersion> readVersionPath(const std::string& path) {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/intake/image_decode.h"
 #include "core/sheets/sheet.h"
 #include "core/util/json.h"
 #include "core/util/result.h"
@@ -41,6 +42,11 @@ struct ReadVersion {
   // A table version's sheets; the record's `sheets` field is null in their place and is written
   // from these (sheets::appendJson). Null for other families.
   std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
+  // A picture version's content type and its pixels, decoded once here to check the picture
+  // and kept for its comparison; empty and null for other families. The record carries only
+  // the picture's size: the page loads the picture itself from the served-image route.
+  std::string imageType;
+  std::shared_ptr<const Bitmap> picture;
 };
 
 Result<ReadVersion> readVersionFile(FileObject file);

@@ -197,10 +197,12 @@ TEST(Version, RecordsCarryTheFamilyContent) {
   auto image = readVersionFile(FileObject{"h", "", fileBytes(kFixtures / "photo.jpg")});
   ASSERT_TRUE(image.ok());
   EXPECT_EQ(image->record["formatLabel"], "图片");
-  EXPECT_TRUE(
-      image->record["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,/9j/"));
   EXPECT_EQ(image->record["width"], 48);
   EXPECT_EQ(image->record["height"], 32);
+  // The file's own type and its decoded pixels are handed over for serving and comparing.
+  EXPECT_EQ(image->imageType, "image/jpeg");
+  ASSERT_TRUE(image->picture);
+  EXPECT_EQ(image->picture->rgba.size(), 48u * 32 * 4);
 
   // A table version carries its sheets, and hands them over for the core to keep.
   auto table = readVersionFile(FileObject{"t.csv", "", bytesOf("a,b\n1,2\n")});

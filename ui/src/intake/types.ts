@@ -27,7 +27,8 @@ export interface Version extends FileStub {
   pdfLayout?: unknown[];
   slides?: unknown[];
   sheets?: unknown[];
-  dataUrl?: string;
+  // A picture version's file as read, served by the core under this path.
+  imageUrl?: string;
   width?: number;
   height?: number;
 }

@@ -66,7 +66,7 @@ export function ImageView({
           {[left, right].map((v, i) => (
             <figure key={i} className="quillo-image-figure">
               <img
-                src={v.dataUrl}
+                src={v.imageUrl}
                 alt={v.name}
                 decoding="async"
                 style={{ maxHeight: SPLIT_HEIGHT_SHARE * windowHeight }}
@@ -139,13 +139,13 @@ function Curtain({
     >
       <img
         className="quillo-curtain-right"
-        src={right.dataUrl}
+        src={right.imageUrl}
         alt={right.name}
         draggable={false}
         style={scaled(right)}
       />
       <div className="quillo-curtain-left" style={{ width: `${position}%` }}>
-        <img src={left.dataUrl} alt={left.name} draggable={false} style={scaled(left)} />
+        <img src={left.imageUrl} alt={left.name} draggable={false} style={scaled(left)} />
       </div>
       <div
         className="quillo-curtain-slider"

@@ -42,8 +42,8 @@ function usePackageThumbnail(version: Version): string | null {
 export function Thumbnail({ version }: { version: Version }) {
   const label = `内容缩略图 · ${version.name}`;
   const packagePicture = usePackageThumbnail(version);
-  if (version.family === 'image' && version.dataUrl)
-    return <img className="quillo-thumbnail" src={version.dataUrl} alt={label} draggable={false} />;
+  if (version.family === 'image' && version.imageUrl)
+    return <img className="quillo-thumbnail" src={version.imageUrl} alt={label} draggable={false} />;
   if (packagePicture)
     return <img className="quillo-thumbnail" src={packagePicture} alt={label} draggable={false} />;
   const lines = (version.lines ?? []).slice(0, THUMBNAIL_LINES);
