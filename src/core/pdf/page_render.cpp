@@ -35,6 +35,9 @@ class RecordingSplash final : public SplashOutputDev {
       SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate,
                                      inlineImg);
     } else {
+      // The base device reads past the picture's data without drawing it: a picture that is
+      // not taken is skipped, not drawn by the raster device.
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call)
       OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
     }
   }
@@ -45,6 +48,7 @@ class RecordingSplash final : public SplashOutputDev {
       SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors,
                                  inlineImg);
     } else {
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call): skipped like the masks above.
       OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors,
                            inlineImg);
     }
