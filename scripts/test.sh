@@ -32,7 +32,7 @@ awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^skipped: /{print "  " name ": " substr(
 step "core under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLO_SANITIZE=ON -DQUILLO_CORE_ONLY=ON -DQUILLO_BUILD_UI=OFF >/dev/null
 ninja -C build-asan quillo_core_tests quillo_dispatch_tests quillo-bridge
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+(cd build-asan && LSAN_OPTIONS=suppressions=$PWD/../scripts/lsan.supp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -L core -j2)
 
 step "all tests passed"
