@@ -12,7 +12,7 @@ TEST(LinkTargetTest, ComparesComponentsNotSpelling) {
     const char* b;
     bool same;
   } cases[] = {
-      {"identical", "../shared/a.txt", "../shared/a.txt", true},
+      {"identical", "../common/a.txt", "../common/a.txt", true},
       {"doubled separator", "x//y", "x/y", true},
       {"trailing separator", "x/y/", "x/y", true},
       {"absolute with doubled and trailing separators", "//x///y//", "/x/y", true},
