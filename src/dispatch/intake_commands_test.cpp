@@ -5,22 +5,12 @@
 #include <string>
 
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
 
-class ImmediateExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
-
-struct IntakeCommands : ::testing::Test {
-  ImmediateExecutor executor;
-  Dispatcher dispatcher{buildCommandTable({}), executor};
-  Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
-  static Json json(const Reply& reply) { return answerJson(reply.value()); }
-};
+struct IntakeCommands : ::testing::Test, CommandHarness {};
 
 TEST_F(IntakeCommands, NestedRecordsAreCheckedWithTheDispatcherWording) {
   const struct {

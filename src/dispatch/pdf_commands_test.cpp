@@ -5,21 +5,12 @@
 #include "core/pdf/test_pdfs.h"
 #include "dispatch/commands.h"
 #include "dispatch/served_images.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
 
-class ImmediateExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
-
-struct PdfCommands : ::testing::Test {
-  ImmediateExecutor executor;
-  Dispatcher dispatcher{buildCommandTable({}), executor};
-  Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
-
+struct PdfCommands : ::testing::Test, CommandHarness {
   // Reads a two-page text PDF as a version; answers its id.
   std::string readVersion() {
     const auto bytes = pdf::testing::drawPdf(

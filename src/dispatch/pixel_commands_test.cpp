@@ -13,16 +13,7 @@
 namespace quillo::dispatch {
 namespace {
 
-struct PixelCommands : ::testing::Test {
-  ImmediateExecutor executor;
-  Dispatcher dispatcher{buildCommandTable({}), executor};
-  Reply call(const std::string& name, const Json& args) {
-    std::optional<Reply> got;
-    dispatcher.call(name, args, [&](Reply reply) { got.emplace(std::move(reply)); });
-    return got ? std::move(*got) : Reply(fail("no answer"));
-  }
-  static Json json(const Reply& reply) { return answerJson(reply.value()); }
-};
+struct PixelCommands : ::testing::Test, CommandHarness {};
 
 Json bitmap(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& rgba) {
   return {{"width", w}, {"height", h}, {"data", {{"$bytes", base64Encode(rgba)}}}};

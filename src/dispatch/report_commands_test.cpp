@@ -1,28 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
 
-class InlineExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
+using Harness = CommandHarness;
 
-struct Harness {
-  Harness() : dispatcher(buildCommandTable({}), executor) {}
-  Reply call(const std::string& name, const Json& args) {
-    std::optional<Reply> got;
-    dispatcher.call(name, args, [&](Reply reply) { got.emplace(std::move(reply)); });
-    return got ? std::move(*got) : Reply(fail("no answer"));
-  }
-  InlineExecutor executor;
-  Dispatcher dispatcher;
-};
-
-Json json(const Reply& reply) { return answerJson(reply.value()); }
+Json json(const Reply& reply) { return CommandHarness::json(reply); }
 
 Json comparison() {
   return Json::parse(R"({

@@ -2,22 +2,12 @@
 
 #include "core/util/base64.h"
 #include "dispatch/commands.h"
+#include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
 namespace {
 
-class ImmediateExecutor final : public Executor {
- public:
-  void runOnWorker(std::function<void()> job) override { job(); }
-  void runOnMain(std::function<void()> job) override { job(); }
-};
-
-struct TableCommands : ::testing::Test {
-  ImmediateExecutor executor;
-  Dispatcher dispatcher{buildCommandTable({}), executor};
-  Reply call(const std::string& name, const Json& args) { return dispatcher.callNow(name, args); }
-  static Json json(const Reply& reply) { return answerJson(reply.value()); }
-};
+struct TableCommands : ::testing::Test, CommandHarness {};
 
 TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
   const std::string csv = "id,qty\n1,10\n2,20\n";
