@@ -5,17 +5,12 @@
 # kept for window buttons that float over it elsewhere). Screenshot kept as an artifact.
 #   chrome.sh <quillo binary> <artifact dir>
 set -u
-app=$1
-artifacts=$2
-mkdir -p "$artifacts"
-home=$(mktemp -d)
-log="$artifacts/desktop-chrome.log"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+begin_desktop_test "chrome" "$@"
 shot="$artifacts/desktop-chrome.png"
-fail() { echo "desktop chrome: $*"; echo "--- app log:"; cat "$log"; exit 1; }
-source "$(dirname "$0")/lib.sh"
-trap 'stop_app; rm -rf "$home"' EXIT
 
-start_app "$app" "$home"
+start_app "$app" "$work"
 wait_home_drawn "$shot"
 
 title=$(xdotool getwindowname "$window")

@@ -5,15 +5,9 @@
 # names, back on the clipboard.
 #   clipboard.sh <quillo binary> <artifact dir>
 set -u
-app=$(realpath "$1")
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-log="$artifacts/desktop-clipboard.log"
-fail() { echo "desktop clipboard: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-trap 'stop_app; rm -rf "$work"' EXIT
+begin_desktop_test "clipboard" "$@"
 
 start_app "$app" "$work"
 wait_home_drawn "$artifacts/desktop-clipboard-home.png"

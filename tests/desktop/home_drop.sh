@@ -4,15 +4,9 @@
 # reads them and switches to the comparison, so the slot area empties (screenshots kept).
 #   home_drop.sh <quillo binary> <artifact dir>
 set -u
-app=$1
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-log="$artifacts/desktop-home-drop.log"
-fail() { echo "desktop home drop: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-trap 'stop_app; rm -rf "$work"' EXIT
+begin_desktop_test "home drop" "$@"
 
 printf '第一行\n共同的一行\n' >"$work/left.txt"
 printf '第一行（改）\n共同的一行\n' >"$work/right.txt"

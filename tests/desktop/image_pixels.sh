@@ -5,15 +5,9 @@
 # (screenshots kept).
 #   image_pixels.sh <quillo binary> <artifact dir>
 set -u
-app=$1
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-log="$artifacts/desktop-image-pixels.log"
-fail() { echo "desktop image pixels: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-trap 'stop_app; rm -rf "$work"' EXIT
+begin_desktop_test "image pixels" "$@"
 
 # 200×100 against 200×120 (scripts/fixtures/make_image_pair.sh).
 cp "$here/../fixtures/images/before.png" "$here/../fixtures/images/after.png" "$work/"

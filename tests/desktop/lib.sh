@@ -1,7 +1,7 @@
 # Shared steps of the desktop tests (sourced; run inside an X server such as xvfb-run):
 # starting the app in a throw-away home, waiting for its window and for the home screen, and
 # dropping files onto it with a real GTK drag source driven by xdotool.
-# The caller sets `log` (the app's log file) and defines `fail`.
+# A test starts with `begin_desktop_test "<name>" "$@"`.
 
 app_pid=""
 source_pid=""
@@ -130,4 +130,25 @@ copy_summary_is() {
     summary=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$summary" = "$1" ] && return 0
   done
   fail "clipboard holds: $summary"
+}
+
+# begin_desktop_test <name> <quillo binary> <artifact dir>: the common start of a desktop test.
+# Sets `app`, `artifacts`, `work` (a throw-away folder, also the app's home) and `log`
+# (artifacts/desktop-<name, dashed>.log); `fail` prints its reason and the app's log and exits 1;
+# at exit the app is stopped and `work` removed.
+begin_desktop_test() {
+  test_name=$1
+  app=$(realpath "$2")
+  artifacts=$3
+  mkdir -p "$artifacts"
+  work=$(mktemp -d)
+  log="$artifacts/desktop-${test_name// /-}.log"
+  trap 'stop_app; rm -rf "$work"' EXIT
+}
+
+fail() {
+  echo "desktop $test_name: $*"
+  echo "--- app log:"
+  cat "$log"
+  exit 1
 }

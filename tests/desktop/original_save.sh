@@ -5,16 +5,10 @@
 # and accepting it writes the very bytes that were pasted.
 #   original_save.sh <quillo binary> <artifact dir>
 set -u
-app=$(realpath "$1")
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-fixtures=$(cd "$here/../fixtures/word" && pwd)
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-log="$artifacts/desktop-original-save.log"
-fail() { echo "desktop original save: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-trap 'stop_app; rm -rf "$work"' EXIT
+begin_desktop_test "original save" "$@"
+fixtures=$(cd "$here/../fixtures/word" && pwd)
 docx=application/vnd.openxmlformats-officedocument.wordprocessingml.document
 
 mkdir -p "$work/out"

@@ -6,15 +6,9 @@
 # summary on the system clipboard (read back with xclip).
 #   report_save.sh <quillo binary> <artifact dir>
 set -u
-app=$(realpath "$1")
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-log="$artifacts/desktop-report-save.log"
-fail() { echo "desktop report save: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-trap 'stop_app; rm -rf "$work"' EXIT
+begin_desktop_test "report save" "$@"
 
 printf '第一行\n共同的一行\n' >"$work/left.txt"
 printf '第一行（改）\n共同的一行\n' >"$work/right.txt"

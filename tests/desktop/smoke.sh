@@ -4,16 +4,11 @@
 # and three Ctrl+T presses in the UI open windows labelled compare-1, compare-2 and compare-3.
 #   smoke.sh <quillo binary> <artifact dir>
 set -u
-app=$1
-artifacts=$2
-mkdir -p "$artifacts"
-home=$(mktemp -d)
-log="$artifacts/desktop-smoke.log"
-fail() { echo "desktop smoke: $*"; echo "--- app log:"; cat "$log"; exit 1; }
-source "$(dirname "$0")/lib.sh"
-trap 'stop_app; rm -rf "$home"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+begin_desktop_test "smoke" "$@"
 
-start_app "$app" "$home"
+start_app "$app" "$work"
 
 # The page has loaded once its heading is drawn: dark text on the light page.
 loaded=""

@@ -5,16 +5,10 @@
 # the drawing's isolated frame load.
 #   word_original.sh <quillo binary> <artifact dir>
 set -u
-app=$(realpath "$1")
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-fixtures=$(cd "$here/../fixtures/word" && pwd)
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-log="$artifacts/desktop-word-original.log"
-fail() { echo "desktop word original: $*"; echo "--- app log:"; cat "$log"; exit 1; }
 source "$here/lib.sh"
-trap 'stop_app; rm -rf "$work"' EXIT
+begin_desktop_test "word original" "$@"
+fixtures=$(cd "$here/../fixtures/word" && pwd)
 
 export QUILLO_WEB_CONSOLE=1
 start_app "$app" "$work"
