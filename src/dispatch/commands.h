@@ -89,11 +89,13 @@ inline constexpr std::array<const char*, 1> kFailureCodes = {kLinesNotHeldCode};
 // The file (name, type, bytes) of a version this process read and still holds.
 std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 
+// The refusal of a command that needs a version's file after the window released it.
+inline Error fileReleased(const std::string& versionId) {
+  return fail("版本「" + versionId + "」的文件已释放");
+}
+
 // The file bytes of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId);
-
-// The file of a version this process read and still holds.
-std::optional<intake::CachedFile> heldVersion(const std::string& versionId);
 
 // The lines of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId);

@@ -117,10 +117,6 @@ std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::str
   return file ? file->bytes : nullptr;
 }
 
-std::optional<intake::CachedFile> heldVersion(const std::string& versionId) {
-  return documentCache().get(versionId);
-}
-
 std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::string& versionId) {
   auto file = documentCache().get(versionId);
   return file ? file->lines : nullptr;
@@ -244,7 +240,7 @@ void addIntakeCommands(CommandTable& table) {
       {"read_version_file", {{"id", ArgKind::String}}, Runs::Inline, [](const Json& args) -> Reply {
          const std::string id = str(args, "id");
          auto file = documentCache().get(id);
-         if (!file) return fail("版本「" + id + "」的文件已释放");
+         if (!file) return fileReleased(id);
          Bytes out{*file->bytes};
          if (!file->platformType.empty()) out.contentType = file->platformType;
          return Value{std::move(out)};
@@ -257,7 +253,7 @@ void addIntakeCommands(CommandTable& table) {
       {"word_layout_file", {{"id", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
          const std::string id = str(args, "id");
          auto file = documentCache().get(id);
-         if (!file) return fail("版本「" + id + "」的文件已释放");
+         if (!file) return fileReleased(id);
          auto layout = intake::wordLayoutPackage(*file->bytes);
          return Value{Bytes{layout ? std::move(layout).value() : *file->bytes}};
        }});

@@ -17,8 +17,8 @@ constexpr double kMaxPageWidth = 3000;
 
 Result<intake::CachedFile> heldPdf(const Json& args) {
   const std::string id = args.at("id").get<std::string>();
-  auto file = heldVersion(id);
-  if (!file) return fail("版本「" + id + "」的文件已释放");
+  auto file = heldVersionFile(id);
+  if (!file) return fileReleased(id);
   return std::move(*file);
 }
 
