@@ -3,6 +3,7 @@
 // version's bytes under its id.
 #include <algorithm>
 
+#include "core/intake/display_picture.h"
 #include "core/intake/document_cache.h"
 #include "core/intake/families.h"
 #include "core/intake/thumbnail.h"
@@ -89,10 +90,18 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
   Json& record = version->record;
   const std::string id = record.at("id").get<std::string>();
   auto lines = takeRecordLines(record);
-  // A picture reaches the page by path: the web view loads and decodes the file itself.
-  if (version->picture)
+  // A picture reaches the page by path: the web view loads and decodes the file itself, or
+  // a smaller copy of a big photo (made from the pixels just decoded).
+  if (version->picture) {
+    auto shown = intake::displayPicture(*version->picture, *version->file.bytes,
+                                        version->imageType);
     record["imageUrl"] =
-        serveVersionImage(id, version->file.bytes, std::move(version->imageType), owner);
+        shown ? serveVersionImage(id,
+                                  std::make_shared<const std::vector<std::uint8_t>>(
+                                      std::move(shown->bytes)),
+                                  std::move(shown->contentType), owner)
+              : serveVersionImage(id, version->file.bytes, std::move(version->imageType), owner);
+  }
   documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
                            owner, lines, version->sheets, std::move(version->picture)});
   if (!lines && !version->sheets) return Value{std::move(record)};

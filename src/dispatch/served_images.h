@@ -5,8 +5,9 @@
 // answers the path `/image/<id>` and the page loads it as any picture. The app's scheme and
 // quillo-bridge answer the same route from here.
 //
-// A picture version's own file is served the same way, as read (no re-encoding), so the page
-// receives a small record and the web view decodes the picture from its path.
+// A picture version is served the same way — its own file as read, or for a big photo a
+// smaller copy for display — so the page receives a small record and the web view decodes
+// the picture from its path.
 //
 // Ids are 128 random bits: a path cannot be guessed from another, and knowing one gives only
 // that picture. Pictures belong to the window that asked; closing it releases them, and a

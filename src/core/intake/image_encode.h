@@ -1,7 +1,8 @@
 // File: image_encode.h
 //
-// Pictures the core makes (difference pictures, rendered pages) written as PNG for the web
-// view, which shows them from the app's scheme. Fails only when libpng does (out of memory).
+// Pictures the core makes (difference pictures, rendered pages, smaller copies of photos)
+// written as PNG or JPEG for the web view, which shows them from the app's scheme. Fails only
+// when the library does (out of memory).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,14 @@
 namespace quillo::intake {
 
 // 8-bit straight RGBA, rows top to bottom, width × height × 4 bytes. Favours speed over size:
-// the picture is shown once and never stored.
+// the picture is shown once and never stored. `iccProfile`, when given, is written with it.
 Result<std::vector<std::uint8_t>> encodePng(std::uint32_t width, std::uint32_t height,
-                                            std::span<const std::uint8_t> rgba);
+                                            std::span<const std::uint8_t> rgba,
+                                            std::span<const std::uint8_t> iccProfile = {});
+
+// The same pixels as a JPEG of `quality` (1–100) without chroma subsampling; alpha is dropped.
+Result<std::vector<std::uint8_t>> encodeJpeg(std::uint32_t width, std::uint32_t height,
+                                             std::span<const std::uint8_t> rgba, int quality,
+                                             std::span<const std::uint8_t> iccProfile = {});
 
 }  // namespace quillo::intake
