@@ -120,7 +120,8 @@ void addTableCommands(CommandTable& table) {
              {{"leftSheets", ArgKind::Any},
               {"rightSheets", ArgKind::Any},
               {"byAddress", ArgKind::Bool},
-              {"options", ArgKind::Object, true}},
+              {"options", ArgKind::Object, true},
+              {"sheetNamesOnly", ArgKind::Bool, true}},
              Runs::Worker,
              [](const Json& args) -> Reply {
                const std::string name = "compare_workbooks";
@@ -130,8 +131,15 @@ void addTableCommands(CommandTable& table) {
                if (!right) return errorOf(right);
                auto options = optionsArg(name, args);
                if (!options) return errorOf(options);
-               return Value{JsonText{sheets::toJsonText(sheets::compareWorkbooks(
-                   left->sheets(), right->sheets(), flag(args, "byAddress"), *options))}};
+               // The window holds the sheets it read: with `sheetNamesOnly` they are not sent
+               // back inside the comparison.
+               const auto sheetsInJson = flag(args, "sheetNamesOnly")
+                                             ? sheets::SheetsInJson::NameOnly
+                                             : sheets::SheetsInJson::Whole;
+               return Value{JsonText{
+                   sheets::toJsonText(sheets::compareWorkbooks(left->sheets(), right->sheets(),
+                                                               flag(args, "byAddress"), *options),
+                                      sheetsInJson)}};
              }});
 
   table.add({"compare_sheets",

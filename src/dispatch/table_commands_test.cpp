@@ -44,6 +44,18 @@ TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
   EXPECT_EQ(sheet.at("columns"), Json::parse(R"([{"before":0,"after":0,"label":"id"},
                                                  {"before":1,"after":1,"label":"qty"}])"));
 
+  // A caller holding the sheets gets only their names back, the comparison otherwise the same.
+  auto slim = call("compare_workbooks", {{"leftSheets", {{"id", id}, {"heldSheets", true}}},
+                                         {"rightSheets", Json::array({json(right)})},
+                                         {"byAddress", false},
+                                         {"sheetNamesOnly", true}});
+  ASSERT_TRUE(slim.ok()) << slim.error();
+  Json slimSheet = json(slim).at(0);
+  EXPECT_EQ(slimSheet.at("before"), Json::parse(R"({"name":"Sheet1"})"));
+  EXPECT_EQ(slimSheet.at("after"), Json::parse(R"({"name":"Sheet1"})"));
+  for (const char* field : {"changes", "rows", "columns", "shiftedRows"})
+    EXPECT_EQ(slimSheet.at(field), sheet.at(field)) << field;
+
   const Json entry = sheet.at("changes").at(0);
   EXPECT_EQ(
       json(call("cell_change_key",

@@ -48,6 +48,8 @@ Report compileReport(const ReportInput& input) {
     report.items = pairItems(*pair, input.marks);
   } else if (const auto* overview = std::get_if<OverviewSource>(&input.source)) {
     report.items = overviewItems(*overview, input.versions, input.marks);
+  } else if (const auto* workbook = std::get_if<WorkbookSource>(&input.source)) {
+    report.items = workbookItems(*workbook, input.marks);
   }
   return report;
 }

@@ -10,7 +10,10 @@
 //    other line-based pairs); none for pictures, which have no pair diff.
 //  - OverviewSource: the rows of a multi-version overview; report versions are then all
 //    versions, not just left and right.
-// Page comparisons, workbooks and cached model notes join as further alternatives and fields.
+//  - WorkbookSource: the sheet comparisons of two workbooks — cell changes and moved rows in
+//    the grid views, each sheet's text change blocks in the plain text view, and a structural
+//    item for every sheet present on one side only.
+// Page comparisons and cached model notes join as further alternatives and fields.
 //
 // Compiling cannot fail on a valid input; the JSON reader (report_json.h) refuses invalid
 // ones before they get here.
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "core/report/report.h"
+#include "core/sheets/sheet.h"
 
 namespace quillo::report {
 
@@ -80,7 +84,39 @@ struct OverviewSource {
   std::vector<OverviewRow> rows;
 };
 
-using ItemSource = std::variant<PairChanges, OverviewSource>;
+// One sheet comparison as a report lists it. `cells` (grid views) hold both sides of each cell
+// change, absent where the cell exists on one side only; `textChanges` (plain text view) hold
+// the change blocks of the two sheet texts.
+struct CellChange {
+  std::optional<sheets::Cell> before;
+  std::optional<sheets::Cell> after;
+};
+
+struct MovedRow {
+  std::uint32_t fromRow = 0;
+  std::uint32_t toRow = 0;
+};
+
+enum class SheetStatus { Paired, Removed, Added };
+
+struct SheetChanges {
+  std::string name;
+  SheetStatus status = SheetStatus::Paired;
+  std::string beforeName;  // empty without a left sheet
+  std::string afterName;   // empty without a right sheet
+  std::vector<CellChange> cells;
+  std::vector<MovedRow> movedRows;
+  std::vector<ChangeBlock> textChanges;
+};
+
+struct WorkbookSource {
+  bool plainText = false;  // the plain text view: items from `textChanges`, else from cells
+  std::string leftId;      // the ids the cell change keys embed
+  std::string rightId;
+  std::vector<SheetChanges> sheets;
+};
+
+using ItemSource = std::variant<PairChanges, OverviewSource, WorkbookSource>;
 
 struct ReportInput {
   // The report versions in order: left and right for a pair, every version for an overview.
@@ -97,6 +133,7 @@ Report compileReport(const ReportInput& input);
 std::vector<ReportItem> pairItems(const PairChanges& pair, const Marks& marks);
 std::vector<ReportItem> overviewItems(const OverviewSource& overview,
                                       const std::vector<VersionInfo>& versions, const Marks& marks);
+std::vector<ReportItem> workbookItems(const WorkbookSource& workbook, const Marks& marks);
 
 // "审阅报告 · " + names joined with " ⇄ ".
 std::string reportTitle(const std::vector<VersionInfo>& versions);

@@ -4,6 +4,12 @@
 
 namespace quillo::report {
 
+std::optional<Mark> markOf(const Marks& marks, const std::string& key) {
+  const auto found = marks.find(key);
+  if (found == marks.end()) return std::nullopt;
+  return found->second;
+}
+
 const char* markLabel(std::optional<Mark> mark) {
   if (!mark) return "未判断";
   return *mark == Mark::Ok ? "认可" : "存疑";

@@ -3,16 +3,6 @@
 
 namespace quillo::report {
 
-namespace {
-
-std::optional<Mark> markOf(const Marks& marks, const std::string& key) {
-  const auto found = marks.find(key);
-  if (found == marks.end()) return std::nullopt;
-  return found->second;
-}
-
-}  // namespace
-
 std::vector<ReportItem> pairItems(const PairChanges& pair, const Marks& marks) {
   std::vector<ReportItem> items;
   items.reserve(pair.changes.size());

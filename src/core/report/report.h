@@ -40,6 +40,9 @@ struct Report {
   std::optional<std::string> disagreement;  // cached multi-version summary, overview mode only
 };
 
+// The mark of `key`, if it has one.
+std::optional<Mark> markOf(const Marks& marks, const std::string& key);
+
 // "认可" / "存疑"; "未判断" for no mark.
 const char* markLabel(std::optional<Mark> mark);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/report/view_modes.h"
+#include "core/sheets/sheet.h"
 #include "core/util/json_read.h"
 
 namespace quillo::report {
@@ -86,22 +87,28 @@ Result<VersionInfo> readVersion(const JsonReader& value) {
   return version;
 }
 
-Result<PairChanges> readPairDiff(const std::optional<JsonReader>& value) {
-  PairChanges pair;
-  if (!value) return pair;  // pictures have no pair diff, hence no items
-  QUILLO_TRY(auto changes, value->optionalMember("changes"));
-  if (!changes) return pair;
-  auto read = changes->eachElement([&](const JsonReader& block) -> Result<Unit> {
+Result<std::vector<ChangeBlock>> readChangeBlocks(const JsonReader& list) {
+  std::vector<ChangeBlock> blocks;
+  auto read = list.eachElement([&](const JsonReader& block) -> Result<Unit> {
     if (auto checked = block.object(); !checked) return errorOf(checked);
     ChangeBlock change;
     QUILLO_TRY(change.sig, block.string("sig"));
     QUILLO_TRY(change.lineLabel, block.string("lineLabel"));
     QUILLO_TRY(change.leftText, block.string("leftText"));
     QUILLO_TRY(change.rightText, block.string("rightText"));
-    pair.changes.push_back(std::move(change));
+    blocks.push_back(std::move(change));
     return Unit{};
   });
   if (!read) return errorOf(read);
+  return blocks;
+}
+
+Result<PairChanges> readPairDiff(const std::optional<JsonReader>& value) {
+  PairChanges pair;
+  if (!value) return pair;  // pictures have no pair diff, hence no items
+  QUILLO_TRY(auto changes, value->optionalMember("changes"));
+  if (!changes) return pair;
+  QUILLO_TRY(pair.changes, readChangeBlocks(*changes));
   return pair;
 }
 
@@ -208,6 +215,91 @@ Result<OverviewSource> readOverview(const JsonReader& value,
   return overview;
 }
 
+// ---- workbook ----
+
+Result<std::optional<sheets::Cell>> readOptionalCell(const JsonReader& entry,
+                                                     std::string_view name) {
+  QUILLO_TRY(auto cell, entry.optionalMember(name));
+  if (!cell) return std::optional<sheets::Cell>();
+  QUILLO_TRY(auto read, sheets::readCell(*cell));
+  return std::optional<sheets::Cell>(std::move(read));
+}
+
+Result<std::uint32_t> rowNumber(const JsonReader& object, std::string_view name) {
+  QUILLO_TRY(auto field, object.member(name));
+  QUILLO_TRY(auto n, field.unsignedInteger());
+  if (n == 0 || n > std::numeric_limits<std::uint32_t>::max()) {
+    return field.refuse("row number out of range");
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
+Result<SheetChanges> readSheetChanges(const JsonReader& value) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  SheetChanges sheet;
+  QUILLO_TRY(sheet.name, value.string("name"));
+  QUILLO_TRY(auto statusField, value.member("status"));
+  QUILLO_TRY(auto status, statusField.string());
+  if (status == "paired") {
+    sheet.status = SheetStatus::Paired;
+  } else if (status == "removed") {
+    sheet.status = SheetStatus::Removed;
+  } else if (status == "added") {
+    sheet.status = SheetStatus::Added;
+  } else {
+    return statusField.refuse("unknown sheet status \"" + status +
+                              "\", expected \"paired\", \"removed\" or \"added\"");
+  }
+  QUILLO_TRY(auto beforeName, value.optionalString("beforeName"));
+  sheet.beforeName = beforeName.value_or("");
+  QUILLO_TRY(auto afterName, value.optionalString("afterName"));
+  sheet.afterName = afterName.value_or("");
+  QUILLO_TRY(auto cells, value.optionalMember("cells"));
+  if (cells) {
+    auto read = cells->eachElement([&](const JsonReader& entry) -> Result<Unit> {
+      if (auto checked = entry.object(); !checked) return errorOf(checked);
+      CellChange change;
+      QUILLO_TRY(change.before, readOptionalCell(entry, "before"));
+      QUILLO_TRY(change.after, readOptionalCell(entry, "after"));
+      if (!change.before && !change.after) return entry.refuse("a cell change needs a cell");
+      sheet.cells.push_back(std::move(change));
+      return Unit{};
+    });
+    if (!read) return errorOf(read);
+  }
+  QUILLO_TRY(auto moved, value.optionalMember("movedRows"));
+  if (moved) {
+    auto read = moved->eachElement([&](const JsonReader& row) -> Result<Unit> {
+      if (auto checked = row.object(); !checked) return errorOf(checked);
+      MovedRow entry;
+      QUILLO_TRY(entry.fromRow, rowNumber(row, "fromRow"));
+      QUILLO_TRY(entry.toRow, rowNumber(row, "toRow"));
+      sheet.movedRows.push_back(entry);
+      return Unit{};
+    });
+    if (!read) return errorOf(read);
+  }
+  QUILLO_TRY(auto blocks, value.optionalMember("textChanges"));
+  if (blocks) {
+    QUILLO_TRY(sheet.textChanges, readChangeBlocks(*blocks));
+  }
+  return sheet;
+}
+
+Result<WorkbookSource> readWorkbook(const JsonReader& value, bool plainText) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  WorkbookSource workbook;
+  workbook.plainText = plainText;
+  QUILLO_TRY(auto list, value.member("sheets"));
+  auto read = list.eachElement([&](const JsonReader& element) -> Result<Unit> {
+    QUILLO_TRY(auto sheet, readSheetChanges(element));
+    workbook.sheets.push_back(std::move(sheet));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  return workbook;
+}
+
 // leftVer / rightVer: the version with the id, falling back to the first and second.
 VersionInfo pick(const std::vector<VersionInfo>& versions, const std::optional<std::string>& id,
                  std::size_t fallback) {
@@ -260,16 +352,24 @@ Result<ReportInput> readComparison(const JsonReader& comparison, const Marks& ma
     return comparison.refuseMember("activeFamily",
                                    "reports of page comparisons are not available yet");
   }
-  if (family == "table") {
-    return comparison.refuseMember("activeFamily",
-                                   "reports of workbook comparisons are not available yet");
-  }
 
-  QUILLO_TRY(auto pairDiff, comparison.optionalMember("pairDiff"));
-  QUILLO_TRY(input.source, readPairDiff(pairDiff));
   QUILLO_TRY(auto leftId, comparison.optionalString("leftId"));
   QUILLO_TRY(auto rightId, comparison.optionalString("rightId"));
   input.versions = {pick(versions, leftId, 0), pick(versions, rightId, 1)};
+  if (family == "table") {
+    // Without the workbook comparison (still being computed) a table report lists nothing.
+    QUILLO_TRY(auto workbook, comparison.optionalMember("workbook"));
+    WorkbookSource source;
+    if (workbook) {
+      QUILLO_TRY(source, readWorkbook(*workbook, mode == "plain"));
+    }
+    source.leftId = input.versions[0].id;
+    source.rightId = input.versions[1].id;
+    input.source = std::move(source);
+    return input;
+  }
+  QUILLO_TRY(auto pairDiff, comparison.optionalMember("pairDiff"));
+  QUILLO_TRY(input.source, readPairDiff(pairDiff));
   return input;
 }
 

@@ -40,10 +40,12 @@ Result<Marks> marksFromJson(const Json& value, const std::string& place = {});
 //    currentMode, activeFamily?, leftId?, rightId?,
 //    pairDiff?: {changes: [{sig, lineLabel, leftText, rightText}, …]},
 //    overview?: {baseId, rows: [{key, type, baseLineIdx, baseText, changed, groups,
-//    insertRanges?}]}}
-// Picks the one item source that applies (overview in `ov` mode when there is one, else the
-// pair diff) and the report versions (all in overview mode, else left and right). Page and
-// workbook comparisons are refused by name until their report items exist.
+//    insertRanges?}]},
+//    workbook?: {sheets: [{name, status, beforeName?, afterName?, cells?: [{before?, after?}],
+//    movedRows?: [{fromRow, toRow}], textChanges?: [{sig, lineLabel, leftText, rightText}]}]}}
+// Picks the one item source that applies (overview in `ov` mode when there is one, the
+// workbook for tables, else the pair diff) and the report versions (all in overview mode,
+// else left and right). Page comparisons are refused by name until their report items exist.
 Result<ReportInput> reportInputFromJson(const Json& comparison, const Marks& marks,
                                         std::string date, const std::string& place = {});
 

@@ -913,16 +913,26 @@ const char* statusName(SheetStatus status) {
   return "paired";
 }
 
-void appendComparison(std::string& out, const SheetComparison& c) {
+void appendSheet(std::string& out, const Sheet& sheet, SheetsInJson sheets) {
+  if (sheets == SheetsInJson::Whole) {
+    appendJson(out, sheet);
+    return;
+  }
+  out += "{\"name\":";
+  appendJsonString(out, sheet.name);
+  out += '}';
+}
+
+void appendComparison(std::string& out, const SheetComparison& c, SheetsInJson sheets) {
   out += '{';
   if (c.before != nullptr) {
     out += "\"before\":";
-    appendJson(out, *c.before);
+    appendSheet(out, *c.before, sheets);
     out += ',';
   }
   if (c.after != nullptr) {
     out += "\"after\":";
-    appendJson(out, *c.after);
+    appendSheet(out, *c.after, sheets);
     out += ',';
   }
   out += "\"name\":";
@@ -971,17 +981,17 @@ void appendComparison(std::string& out, const SheetComparison& c) {
 
 }  // namespace
 
-std::string toJsonText(const SheetComparison& comparison) {
+std::string toJsonText(const SheetComparison& comparison, SheetsInJson sheets) {
   std::string out;
-  appendComparison(out, comparison);
+  appendComparison(out, comparison, sheets);
   return out;
 }
 
-std::string toJsonText(const std::vector<SheetComparison>& comparisons) {
+std::string toJsonText(const std::vector<SheetComparison>& comparisons, SheetsInJson sheets) {
   std::string out = "[";
   for (std::size_t i = 0; i < comparisons.size(); ++i) {
     if (i > 0) out += ',';
-    appendComparison(out, comparisons[i]);
+    appendComparison(out, comparisons[i], sheets);
   }
   out += ']';
   return out;

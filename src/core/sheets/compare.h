@@ -88,9 +88,15 @@ std::vector<engine::Segment> cellSegments(const CellEntry& entry, bool wholeRow)
 std::string cellChangeKey(const std::string& leftId, const std::string& rightId,
                           const std::string& sheetName, const CellEntry& entry);
 
+// How much of the compared sheets a comparison's JSON repeats: the whole sheets, or only their
+// names (a caller that holds the sheets already need not receive them again).
+enum class SheetsInJson : std::uint8_t { Whole, NameOnly };
+
 // The records as compact JSON text, fields in order, absent fields omitted.
-std::string toJsonText(const SheetComparison& comparison);
-std::string toJsonText(const std::vector<SheetComparison>& comparisons);
+std::string toJsonText(const SheetComparison& comparison,
+                       SheetsInJson sheets = SheetsInJson::Whole);
+std::string toJsonText(const std::vector<SheetComparison>& comparisons,
+                       SheetsInJson sheets = SheetsInJson::Whole);
 Json toJson(const CellEntry& entry);
 
 }  // namespace quillo::sheets

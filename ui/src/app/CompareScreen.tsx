@@ -39,6 +39,9 @@ import { useCoreAnswer } from '../workspace/useCoreAnswer';
 import { OverviewHeader, PairHeader, type HeaderActions } from '../workspace/VersionsHeader';
 import { ViewSwitch } from '../workspace/ViewSwitch';
 import type { Workspace } from '../workspace/workspace';
+import { SheetBar, TableResults, useTableFind } from '../workspace/TableResults';
+import '../workspace/workbook.css';
+import { useWorkbook } from '../workspace/useWorkbook';
 
 // The rendered originals bring the Word page renderer with them: loaded when first shown.
 const OriginalPair = lazy(() =>
@@ -85,7 +88,10 @@ export function CompareScreen({
     () => (iin ? ws.peekImages(iin) : undefined),
     () => ws.compareImages(iin!),
   );
-  const derived = { pairDiff: pair.value, overview: overview.value };
+  const table = useWorkbook(ws, c);
+  const isTable = view === 'table';
+  const tableFind = useTableFind(ws, c, table.now, isTable && findOpen);
+  const derived = isTable ? ws.derivedNow(c) : { pairDiff: pair.value, overview: overview.value };
   const versionIds = useMemo(() => c.versions.map((v) => v.id), [c.versions]);
   const supported = findSupported(c);
 
@@ -134,6 +140,14 @@ export function CompareScreen({
     return () => window.removeEventListener('keydown', onKey);
   }, [supported, dialogOpen]);
 
+  const tools = {
+    openFind: () => setFindOpen(true),
+    setIgnoreSpace: (on: boolean) => ws.update((s) => setOption(s, 'ignoreSpace', on)),
+    setIgnoreCase: (on: boolean) => ws.update((s) => setOption(s, 'ignoreCase', on)),
+    setChangedLinesOnly: (on: boolean) => ws.update((s) => setFlag(s, 'changedLinesOnly', on)),
+    setSyncScroll: (on: boolean) => ws.update((s) => setFlag(s, 'syncScroll', on)),
+  };
+
   const left = leftVer(c);
   const right = rightVer(c);
   const overviewShown = view === 'overview' && overview.value;
@@ -142,6 +156,7 @@ export function CompareScreen({
     left?.id,
     right?.id,
     c.textMode,
+    c.byAddress,
     c.sourceMode,
     c.changedLinesOnly,
     c.options,
@@ -171,8 +186,19 @@ export function CompareScreen({
       return left && right ? (
         <ImageView left={left} right={right} mode={c.imageMode} diff={imageDiff.value} />
       ) : null;
-    // Pages and workbooks are drawn by their own views.
-    if (view === 'table' || view === 'pages') return null;
+    if (view === 'table')
+      return (
+        <TableResults
+          ws={ws}
+          c={c}
+          answer={table}
+          marks={marks ?? {}}
+          findPlace={tableFind.place}
+          onSelectText={select}
+        />
+      );
+    // Pages are drawn by their own view.
+    if (view === 'pages') return null;
     if (!pin) return null;
     // The drawn originals stay while a new pair diff is on its way (they are drawn once per
     // version); only their marks wait for it.
@@ -251,6 +277,7 @@ export function CompareScreen({
         {findOpen && supported && (
           <FindBar
             results={results}
+            model={isTable ? tableFind.model : null}
             resetKey={resetKey}
             onClose={() => {
               setFindOpen(false);
@@ -259,17 +286,9 @@ export function CompareScreen({
           />
         )}
       </div>
-      {showsBottomTools(c, view) && (
-        <CompareTools
-          c={c}
-          actions={{
-            openFind: () => setFindOpen(true),
-            setIgnoreSpace: (on) => ws.update((s) => setOption(s, 'ignoreSpace', on)),
-            setIgnoreCase: (on) => ws.update((s) => setOption(s, 'ignoreCase', on)),
-            setChangedLinesOnly: (on) => ws.update((s) => setFlag(s, 'changedLinesOnly', on)),
-            setSyncScroll: (on) => ws.update((s) => setFlag(s, 'syncScroll', on)),
-          }}
-        />
+      {showsBottomTools(c, view) && <CompareTools c={c} actions={tools} />}
+      {isTable && table.now && (
+        <SheetBar ws={ws} c={c} now={table.now} tools={<CompareTools c={c} actions={tools} />} />
       )}
     </main>
   );

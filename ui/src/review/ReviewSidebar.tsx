@@ -1,6 +1,6 @@
 // The compare screen's right-hand column: the panel for the kind of comparison and the report
 // foot. It reads the same cached core answers as the views.
-import { useCallback } from 'react';
+import { useCallback, useMemo } from 'react';
 import { useStore } from '../components/useStore';
 import {
   changeFilter,
@@ -13,6 +13,8 @@ import {
 import { imageInput, overviewInput, pairInput } from '../workspace/derived';
 import type { OverviewRow } from '../workspace/engineTypes';
 import { useCoreAnswer } from '../workspace/useCoreAnswer';
+import { useWorkbook } from '../workspace/useWorkbook';
+import { CellReview } from './CellReview';
 import type { Workspace } from '../workspace/workspace';
 import { ChangeList } from './ChangeList';
 import { ImageStatsPanel } from './ImageStatsPanel';
@@ -20,6 +22,7 @@ import { OverviewPanel } from './OverviewPanel';
 import { choosePanel, hasReportFoot } from './panel';
 import { ReportFoot } from './ReportFoot';
 import type { Review } from './review';
+import type { Mark } from './types';
 import { useJudged } from './useJudged';
 import './review.css';
 
@@ -52,8 +55,34 @@ export function ReviewSidebar({
     () => (iin ? ws.peekImages(iin) : undefined),
     () => ws.compareImages(iin!),
   );
+  const table = useWorkbook(ws, c);
   const panel = choosePanel(c, overview.value !== null);
-  const judged = useJudged(review, c, { pairDiff: pair.value, overview: overview.value }, marks);
+  // The plain table view lists the shown sheet's text changes; its counts are that sheet's.
+  const sheetText = table.now?.sheet && table.text ? table.text : null;
+  const diff = sheetText ?? pair.value;
+  const shownSheet = table.now?.sheet ?? null;
+  const shownBook = useMemo(
+    () => (sheetText && shownSheet ? { sheets: [shownSheet], texts: [sheetText] } : null),
+    [sheetText, shownSheet],
+  );
+  const judged = useJudged(
+    review,
+    c,
+    { pairDiff: diff, overview: overview.value, workbook: shownBook },
+    marks,
+  );
+  const now = table.now;
+  const toggleCell = useCallback(
+    (mark: Mark) => {
+      const entry = now?.sheet?.changes[now.change];
+      if (!now?.sheet || !entry) return;
+      ws.engine.cellChangeKey(now.input.left.id, now.input.right.id, now.sheet.name, entry).then(
+        (key) => review.handleToggleMark(key, mark),
+        () => undefined,
+      );
+    },
+    [now, ws, review],
+  );
 
   const onFilter = useCallback(
     (kind: ChangeFilter) => ws.update((s) => changeFilter(s, kind, ws.derivedNow(s).pairDiff)),
@@ -83,8 +112,13 @@ export function ReviewSidebar({
         return (
           <ChangeList
             // A new pair or new options start the list afresh.
-            key={JSON.stringify([leftVer(c)?.id, rightVer(c)?.id, c.options])}
-            diff={pair.value}
+            key={JSON.stringify([
+              leftVer(c)?.id,
+              rightVer(c)?.id,
+              c.options,
+              sheetText && table.now?.sheet?.name,
+            ])}
+            diff={diff}
             filter={c.filter}
             active={c.activeChangeIdx}
             revealKey={String(c.inspectorReveal)}
@@ -98,8 +132,9 @@ export function ReviewSidebar({
         );
       case 'images':
         return <ImageStatsPanel stats={images.value} />;
-      // The workbook cell review and the page review join here with their views.
       case 'cells':
+        return <CellReview now={table.now} marks={marks} onToggleMark={toggleCell} />;
+      // The page review joins here with its view.
       case 'pages':
         return null;
     }

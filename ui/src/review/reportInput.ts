@@ -4,10 +4,39 @@
 import type { Version } from '../intake/types';
 import { activeFamily, currentMode, type Comparison } from '../workspace/comparison';
 import type { Overview, PairDiff } from '../workspace/engineTypes';
+import type { SheetComparison, SheetTextDiff } from '../workspace/workbookTypes';
 
 export interface ReportSources {
   pairDiff: PairDiff | null;
   overview: Overview | null;
+  // Tables: the sheet comparisons and, in the plain text view, each sheet's text diff.
+  workbook?: { sheets: readonly SheetComparison[]; texts: readonly SheetTextDiff[] | null } | null;
+}
+
+const blockTexts = (diff: PairDiff) =>
+  diff.changes.map(({ sig, lineLabel, leftText, rightText }) => ({ sig, lineLabel, leftText, rightText }));
+
+// What a report lists of each sheet: its cell changes and moved rows, or its text's change blocks.
+function workbookRecord(book: NonNullable<ReportSources['workbook']>, plain: boolean) {
+  return {
+    sheets: book.sheets.map((sheet, i) => ({
+      name: sheet.name,
+      status: sheet.status,
+      beforeName: sheet.before?.name ?? null,
+      afterName: sheet.after?.name ?? null,
+      ...(plain
+        ? { textChanges: book.texts?.[i] ? blockTexts(book.texts[i]) : [] }
+        : {
+            cells: sheet.changes.map(({ before, after }) => ({
+              before: before ?? null,
+              after: after ?? null,
+            })),
+            movedRows: sheet.rows
+              .filter((row) => row.moved && row.fromRow !== undefined && row.toRow !== undefined)
+              .map(({ fromRow, toRow }) => ({ fromRow, toRow })),
+          }),
+    })),
+  };
 }
 
 function versionFields(v: Version) {
@@ -31,14 +60,8 @@ export function reportComparison(c: Comparison, sources: ReportSources): Record<
     activeFamily: activeFamily(c),
     leftId: c.leftId,
     rightId: c.rightId,
-    pairDiff: sources.pairDiff && {
-      changes: sources.pairDiff.changes.map(({ sig, lineLabel, leftText, rightText }) => ({
-        sig,
-        lineLabel,
-        leftText,
-        rightText,
-      })),
-    },
+    pairDiff: sources.pairDiff && { changes: blockTexts(sources.pairDiff) },
+    workbook: sources.workbook ? workbookRecord(sources.workbook, mode === 'plain') : null,
     overview: overview && {
       baseId: overview.baseId,
       rows: overview.rows

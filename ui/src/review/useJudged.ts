@@ -18,12 +18,12 @@ export function useJudged(
   const mode = currentMode(c);
   const family = activeFamily(c);
   const { versions, leftId, rightId } = c;
-  const { pairDiff, overview } = sources;
+  const { pairDiff, overview, workbook } = sources;
   const report = useMemo(
-    () => ({ c, sources: { pairDiff, overview } }),
+    () => ({ c, sources: { pairDiff, overview, workbook } }),
     // The fields of the comparison a report reads (reportComparison); others leave it as it is.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [versions, mode, family, leftId, rightId, pairDiff, overview],
+    [versions, mode, family, leftId, rightId, pairDiff, overview, workbook],
   );
   const [answer, setAnswer] = useState<{ report: object; judged: Judged } | null>(null);
 

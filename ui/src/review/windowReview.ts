@@ -1,7 +1,7 @@
 // The window's review object wired to its workspace, the core, the clipboard, the theme and the
 // save path of where the page runs.
 import { currentMode, type Comparison } from '../workspace/comparison';
-import { overviewInput, pairInput } from '../workspace/derived';
+import { overviewInput, pairInput, sheetTextInput, workbookInput } from '../workspace/derived';
 import type { Workspace } from '../workspace/workspace';
 import { hostReviewCore } from './core';
 import type { ReportSources } from './reportInput';
@@ -10,8 +10,18 @@ import { Review } from './review';
 import { windowSaveTarget } from './saving';
 import { currentThemeVars } from './themeVars';
 
-// The answers the report lists: the overview in the overview mode, else the pair diff.
+// The answers the report lists: the workbook for tables, the overview in the overview mode,
+// else the pair diff.
 async function reportSources(ws: Workspace, c: Comparison): Promise<ReportSources> {
+  const win = workbookInput(c);
+  if (win) {
+    const sheets = await ws.workbook(win);
+    const texts =
+      currentMode(c) === 'plain'
+        ? await Promise.all(sheets.map((sheet) => ws.sheetText(sheetTextInput(win, sheet))))
+        : null;
+    return { pairDiff: null, overview: null, workbook: { sheets, texts } };
+  }
   const oin = currentMode(c) === 'ov' ? overviewInput(c) : null;
   if (oin) return { pairDiff: null, overview: await ws.overview(oin) };
   const pin = pairInput(c);

@@ -1,13 +1,22 @@
 // The find bar over the results: hits in the marked text elements of the results area,
 // highlighted with the named highlights `quillo-find` and `quillo-current` (or an overlay of
 // rectangles where named highlights are missing), stepping with wrap-around.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { findHits, findPosition, stepHit, type Hit } from './findMatch';
 import { REVEAL_EVENT } from './LazyChunks';
 import { scrollNearest } from './scrolling';
 
+// Find items known without drawing them (every sheet of a workbook, every page of a sheet
+// text): hits are counted over these, and `reveal` brings an item's sheet and page on screen,
+// where its element carries `data-find` = the item's id.
+export interface FindModel {
+  items: readonly { id: string; text: string }[];
+  reveal: (item: number) => void;
+}
+
 interface Props {
   results: HTMLElement | null;
+  model?: FindModel | null;
   // Changes whenever the compared pair, mode or options change: find starts again at the first hit.
   resetKey: string;
   onClose: () => void;
@@ -44,7 +53,7 @@ function rangeOf(element: Element, start: number, end: number): Range | null {
   return null;
 }
 
-export function FindBar({ results, resetKey, onClose }: Props) {
+export function FindBar({ results, model, resetKey, onClose }: Props) {
   const [query, setQuery] = useState('');
   const [index, setIndex] = useState(0);
   const [items, setItems] = useState<Element[]>([]);
@@ -83,14 +92,31 @@ export function FindBar({ results, resetKey, onClose }: Props) {
     setIndex(0);
   }
 
-  const hits: Hit[] = findHits(
-    items.map((item) => item.textContent ?? ''),
-    query,
-  );
+  // The model's texts stay while its items do, however often the drawn elements change.
+  const modelItems = model?.items;
+  const modelTexts = useMemo(() => modelItems?.map((item) => item.text) ?? null, [modelItems]);
+  const texts = useMemo(() => modelTexts ?? items.map((item) => item.textContent ?? ''), [modelTexts, items]);
+  const hits: Hit[] = useMemo(() => findHits(texts, query), [texts, query]);
   const current = Math.min(index, Math.max(0, hits.length - 1));
+  const elementOf = useMemo(() => {
+    if (!model) return (item: number): Element | undefined => items[item];
+    const byId = new Map(items.map((element) => [element.getAttribute('data-find'), element]));
+    return (item: number) => byId.get(model.items[item]?.id);
+  }, [model, items]);
+
+  // A hit of the model turns its sheet and page into view first.
+  const currentItem = hits[current]?.item;
+  useEffect(() => {
+    if (model && currentItem !== undefined) model.reveal(currentItem);
+    // Only a new current hit turns pages; a new model of the same items does not.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [currentItem, query]);
 
   const paint = useCallback(() => {
-    const ranges = hits.map((hit) => rangeOf(items[hit.item], hit.start, hit.end));
+    const ranges = hits.map((hit) => {
+      const element = elementOf(hit.item);
+      return element ? rangeOf(element, hit.start, hit.end) : null;
+    });
     const all = ranges.filter((range): range is Range => range !== null);
     const now = ranges[current] ?? null;
     const highlights = registry();
@@ -109,8 +135,7 @@ export function FindBar({ results, resetKey, onClose }: Props) {
         new CustomEvent(REVEAL_EVENT, { bubbles: true, detail: Number(chunk.dataset.chunk) }),
       );
     return mirror ? null : now;
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [items, query, current, hits.length]);
+  }, [elementOf, hits, current]);
 
   useEffect(() => {
     // The overlay fallback measures the hits after layout, so it sets state here.

@@ -13,6 +13,7 @@ import {
   type SourceMode,
   type TextMode,
 } from './modes';
+import type { SheetSelection } from './workbookNav';
 
 export type { TextMode } from './modes';
 
@@ -43,6 +44,8 @@ export interface Comparison {
   overviewFocus: { key: string; tick: number } | null;
   overviewScroll: number;
   inspectorReveal: number;
+  // The workbook sheet shown (tables); its current cell change is `activeChangeIdx`.
+  sheet: SheetSelection | null;
 }
 
 export const NO_OPTIONS: CompareOptions = { ignoreSpace: false, ignoreCase: false };
@@ -67,6 +70,7 @@ export const INITIAL_COMPARISON: Comparison = {
   overviewFocus: null,
   overviewScroll: 0,
   inspectorReveal: 0,
+  sheet: null,
 };
 
 export function activeFamily(c: Comparison): string {
@@ -232,6 +236,12 @@ export function jumpToChange(c: Comparison, index: number, diff: PairDiff | null
     activeChangeIdx: clamped,
     flashNonce: flash ? c.flashNonce + 1 : c.flashNonce,
   };
+}
+
+// A sheet chosen (by its tab, a find hit or the carry-over of a recomputed comparison): its
+// change `change` becomes current, the filter returns to all.
+export function selectSheet(c: Comparison, sheet: SheetSelection, change = 0): Comparison {
+  return { ...c, sheet, activeChangeIdx: change, filter: 'all', flashNonce: c.flashNonce + 1 };
 }
 
 export function focusOverview(c: Comparison, key: string): Comparison {

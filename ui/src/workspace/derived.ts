@@ -67,3 +67,64 @@ export function imageInput(c: Comparison, diff: boolean): ImageInput | null {
   if (!left || !right || activeFamily(c) !== 'image') return null;
   return { key: JSON.stringify([left.id, right.id, diff]), left, right, diff };
 }
+
+// Two workbooks compared sheet by sheet; the key holds what the pairing depends on.
+export interface WorkbookInput {
+  key: string;
+  left: Version;
+  right: Version;
+  byAddress: boolean;
+  options: CompareOptions;
+}
+
+export function workbookInput(c: Comparison): WorkbookInput | null {
+  const left = leftVer(c);
+  const right = rightVer(c);
+  if (!left || !right || activeFamily(c) !== 'table') return null;
+  const { byAddress, options } = c;
+  return {
+    key: JSON.stringify(['book', left.id, right.id, byAddress, options.ignoreSpace, options.ignoreCase]),
+    left,
+    right,
+    byAddress,
+    options,
+  };
+}
+
+// One sheet pair's texts, diffed as lines for the plain text view. The sides are named by the
+// compact JSON of [version id, sheet name], so their change keys never meet another sheet's.
+export interface SheetTextInput {
+  key: string;
+  left: Version;
+  right: Version;
+  leftSheet: string | null;
+  rightSheet: string | null;
+  options: CompareOptions;
+}
+
+export const sheetSideId = (version: Version, sheet: string | null): string =>
+  JSON.stringify([version.id, sheet ?? '']);
+
+export function sheetTextInput(
+  input: WorkbookInput,
+  sheet: { before?: { name: string }; after?: { name: string } },
+): SheetTextInput {
+  const leftSheet = sheet.before?.name ?? null;
+  const rightSheet = sheet.after?.name ?? null;
+  return {
+    key: JSON.stringify([
+      'text',
+      input.left.id,
+      input.right.id,
+      leftSheet,
+      rightSheet,
+      input.options.ignoreSpace,
+      input.options.ignoreCase,
+    ]),
+    left: input.left,
+    right: input.right,
+    leftSheet,
+    rightSheet,
+    options: input.options,
+  };
+}

@@ -4,6 +4,13 @@ import { failureMessage, invoke, invokeWithCode, type Failure, type FailureCode 
 import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
+import type { CellEntry, SheetComparison, SheetRecord } from './workbookTypes';
+
+// A sheet text diffed for the plain table view: its lines and the id its side goes by.
+export interface SheetTextSide {
+  id: string;
+  lines: string[];
+}
 
 export interface WorkspaceEngine {
   alignVersions(left: Version, right: Version, options: CompareOptions): Promise<PairDiff>;
@@ -12,32 +19,49 @@ export interface WorkspaceEngine {
   buildRedlineBlocks(key: string, left: Version, right: Version, diff: PairDiff): Promise<Redline>;
   // The core decodes the two pictures it holds; with `diff` it also serves the difference picture.
   compareImages(left: Version, right: Version, diff: boolean): Promise<ImageStats>;
+  // The core compares the sheets it holds for the versions (the sheets travel when it does not).
+  compareWorkbooks(
+    left: Version,
+    right: Version,
+    byAddress: boolean,
+    options: CompareOptions,
+  ): Promise<SheetComparison[]>;
+  sheetToLines(sheet: SheetRecord | null): Promise<string[]>;
+  alignSheetTexts(left: SheetTextSide, right: SheetTextSide, options: CompareOptions): Promise<PairDiff>;
+  // The key a cell change's mark hangs on.
+  cellChangeKey(leftId: string, rightId: string, sheetName: string, entry: CellEntry): Promise<string>;
 }
 
 const side = (v: Version) => ({ id: v.id, lines: v.lines ?? [] });
+const sheetsSide = (v: Version) => v.sheets ?? [];
 
 // The core keeps the lines of the versions it read: a side can name its version by id instead
 // of sending a big text back. The core refuses with this code once the version is released (or
 // never held it, as for pasted text); those sides are sent in full.
 const LINES_NOT_HELD: FailureCode = 'lines-not-held';
 const notHeld = new Set<string>();
-const heldSide = (v: Version) => (notHeld.has(v.id) ? side(v) : { id: v.id, heldLines: true });
+const heldSide = (v: Version) => ({ id: v.id, heldLines: true });
 
 // `call` rejects with a Failure (invokeWithCode); what this answers rejects with the message.
-async function withHeldLines<T>(
+async function withHeld<T>(
   versions: readonly Version[],
-  call: (sides: object[]) => Promise<T>,
+  held: (v: Version) => object,
+  given: (v: Version) => unknown,
+  call: (sides: unknown[]) => Promise<T>,
 ): Promise<T> {
   try {
-    return await call(versions.map(heldSide));
+    return await call(versions.map((v) => (notHeld.has(v.id) ? given(v) : held(v))));
   } catch (failure) {
     if ((failure as Failure).code !== LINES_NOT_HELD) throw failureMessage(failure);
     versions.forEach((v) => notHeld.add(v.id));
-    return call(versions.map(side)).catch((again: unknown) => {
+    return call(versions.map(given)).catch((again: unknown) => {
       throw failureMessage(again);
     });
   }
 }
+
+const withHeldLines = <T>(versions: readonly Version[], call: (sides: unknown[]) => Promise<T>) =>
+  withHeld(versions, heldSide, side, call);
 
 // Only the fields the core reads from a pair diff's rows travel back to it.
 const rowsOnly = (diff: PairDiff) => ({
@@ -75,4 +99,22 @@ export const hostEngine: WorkspaceEngine = {
     }),
   compareImages: (left, right, diff) =>
     invoke('compare_image_versions', { left: left.id, right: right.id, diff }),
+  compareWorkbooks: (left, right, byAddress, options) =>
+    withHeld(
+      [left, right],
+      (v) => ({ id: v.id, heldSheets: true }),
+      sheetsSide,
+      ([l, r]) =>
+        invokeWithCode('compare_workbooks', {
+          leftSheets: l,
+          rightSheets: r,
+          byAddress,
+          options,
+          sheetNamesOnly: true,
+        }),
+    ),
+  sheetToLines: (sheet) => invoke('sheet_to_lines', { sheet }),
+  alignSheetTexts: (left, right, options) => invoke('align_versions', { left, right, options }),
+  cellChangeKey: (leftId, rightId, sheetName, { before, after }) =>
+    invoke('cell_change_key', { leftId, rightId, sheetName, entry: { before, after } }),
 };

@@ -1,8 +1,10 @@
 // The change stepper of text comparisons: over the changed overview rows in the overview, else
-// over the pair diff's changes narrowed by the filter. Tables, PDFs and presentations step
-// through their own views; images have no stepper.
-import { activeFamily, focusOverview, jumpToChange, type Comparison } from './comparison';
+// over the pair diff's changes narrowed by the filter; in the workbook grid over the shown
+// sheet's cell changes. PDFs and presentations step through their own views; images have none.
+import { activeFamily, currentMode, focusOverview, jumpToChange, type Comparison } from './comparison';
 import type { Overview, PairDiff } from './engineTypes';
+import { stepWithin, workbookPager } from './workbookNav';
+import type { SheetComparison } from './workbookTypes';
 
 export interface PagerInfo {
   show: boolean;
@@ -14,17 +16,20 @@ export interface PagerInfo {
 export interface Derived {
   pairDiff: PairDiff | null;
   overview: Overview | null;
+  // Tables in the grid views: the sheet shown, whose cell changes the stepper walks.
+  sheet?: SheetComparison | null;
 }
 
 const HIDDEN: PagerInfo = { show: false, text: '—', canPrev: false, canNext: false };
 
-type Navigation = 'overview' | 'pair' | 'none';
+type Navigation = 'overview' | 'pair' | 'workbook' | 'none';
 
 function navigation(c: Comparison, d: Derived): Navigation {
   const family = activeFamily(c);
-  // Their own steppers live with the page, workbook and image views.
-  if (family === 'image' || family === 'table' || family === 'pdf' || family === 'presentation')
-    return 'none';
+  // The plain table view steps through its sheet text like a text pair.
+  if (family === 'table') return currentMode(c) === 'plain' ? 'pair' : 'workbook';
+  // Their own steppers live with the page and image views.
+  if (family === 'image' || family === 'pdf' || family === 'presentation') return 'none';
   return c.textMode === 'ov' && d.overview ? 'overview' : 'pair';
 }
 
@@ -41,6 +46,7 @@ function filteredChanges(c: Comparison, diff: PairDiff | null): number[] {
 export function pagerInfo(c: Comparison, d: Derived): PagerInfo {
   const nav = navigation(c, d);
   if (nav === 'none') return HIDDEN;
+  if (nav === 'workbook') return workbookPager(d.sheet ?? null, c.activeChangeIdx);
   if (nav === 'overview') {
     const keys = changedRowKeys(d.overview!);
     const index = c.selectedOvKey === null ? -1 : keys.indexOf(c.selectedOvKey);
@@ -64,6 +70,15 @@ export function pagerInfo(c: Comparison, d: Derived): PagerInfo {
 export function stepChange(c: Comparison, d: Derived, delta: 1 | -1): Comparison {
   const nav = navigation(c, d);
   if (nav === 'none') return c;
+  if (nav === 'workbook') {
+    const count = d.sheet?.changes.length ?? 0;
+    if (count === 0) return c;
+    return {
+      ...c,
+      activeChangeIdx: stepWithin(c.activeChangeIdx, count, delta),
+      flashNonce: c.flashNonce + 1,
+    };
+  }
   if (nav === 'overview') {
     const keys = changedRowKeys(d.overview!);
     if (keys.length === 0) return c;

@@ -38,6 +38,18 @@ function setup(options: CompareOptions, found: { exact: number | null; loose: nu
     compareImages: async () => {
       throw new Error('unused');
     },
+    compareWorkbooks: async () => {
+      throw new Error('unused');
+    },
+    sheetToLines: async () => {
+      throw new Error('unused');
+    },
+    alignSheetTexts: async () => {
+      throw new Error('unused');
+    },
+    cellChangeKey: async () => {
+      throw new Error('unused');
+    },
   };
   let state: Comparison = {
     ...startComparison(null, [A, B, C], null)!.comparison!,

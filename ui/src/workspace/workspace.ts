@@ -3,8 +3,11 @@
 // window owns the state; this only reads and replaces it.
 import type { Version } from '../intake/types';
 import {
+  activeFamily,
   applyOverviewJump,
   baseVer,
+  currentMode,
+  selectSheet,
   EXACT_AGAIN_TOAST,
   NO_OPTIONS,
   swapSides,
@@ -17,13 +20,31 @@ import {
   overviewInput,
   pairInput,
   pairKey,
+  sheetSideId,
+  sheetTextInput,
+  workbookInput,
   type ImageInput,
   type OverviewInput,
   type PairInput,
+  type SheetTextInput,
+  type WorkbookInput,
 } from './derived';
 import type { WorkspaceEngine } from './engine';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { stepChange, type Derived } from './stepping';
+import { carrySelection, type Carried } from './workbookNav';
+import type { SheetComparison, SheetRecord, SheetTextDiff } from './workbookTypes';
+
+// The sheet shown and its current change, as the state has it or, for a comparison computed
+// since, as the earlier selection carries over into it.
+export interface SheetNow {
+  input: WorkbookInput;
+  sheets: SheetComparison[];
+  sheet: SheetComparison | null;
+  change: number;
+  // The state does not hold this selection yet (adoptWorkbook will write it).
+  carried: boolean;
+}
 
 export interface WorkspaceHost {
   comparison(): Comparison | null;
@@ -37,6 +58,9 @@ export class Workspace {
   private readonly redlines = new CoreCache<Redline>(8);
   // Few: a difference picture is held by the core for as long as the window keeps its path.
   private readonly images = new CoreCache<ImageStats>(4);
+  // Few: a large workbook comparison is big.
+  private readonly workbooks = new CoreCache<SheetComparison[]>(4);
+  private readonly sheetTexts = new CoreCache<SheetTextDiff>(16);
   // Each overview jump gets a number; an answer for an older one is dropped.
   private jumpSerial = 0;
 
@@ -67,8 +91,109 @@ export class Workspace {
     return this.images.peek(input.key);
   }
 
+  workbook(input: WorkbookInput): Promise<SheetComparison[]> {
+    return this.workbooks.get(input.key, () =>
+      this.engine.compareWorkbooks(input.left, input.right, input.byAddress, input.options),
+    );
+  }
+
+  peekWorkbook(input: WorkbookInput): SheetComparison[] | undefined {
+    return this.workbooks.peek(input.key);
+  }
+
+  // The two texts of one sheet pair, diffed as lines.
+  sheetText(input: SheetTextInput): Promise<SheetTextDiff> {
+    return this.sheetTexts.get(input.key, async () => {
+      const sheetOf = (sheets: unknown[] | undefined, name: string | null) =>
+        name === null ? null : ((sheets as SheetRecord[] | undefined)?.find((s) => s.name === name) ?? null);
+      const [leftLines, rightLines] = await Promise.all([
+        this.engine.sheetToLines(sheetOf(input.left.sheets, input.leftSheet)),
+        this.engine.sheetToLines(sheetOf(input.right.sheets, input.rightSheet)),
+      ]);
+      const diff = await this.engine.alignSheetTexts(
+        { id: sheetSideId(input.left, input.leftSheet), lines: leftLines },
+        { id: sheetSideId(input.right, input.rightSheet), lines: rightLines },
+        input.options,
+      );
+      return { ...diff, leftLines, rightLines };
+    });
+  }
+
+  peekSheetText(input: SheetTextInput): SheetTextDiff | undefined {
+    return this.sheetTexts.peek(input.key);
+  }
+
+  sheetNow(c: Comparison): SheetNow | null {
+    const input = workbookInput(c);
+    const sheets = input && this.workbooks.peek(input.key);
+    if (!input || !sheets) return null;
+    let chosen: Carried;
+    const carried = c.sheet?.of !== input.key;
+    if (!carried) chosen = { name: c.sheet!.name, change: c.activeChangeIdx };
+    else {
+      const previous = c.sheet && {
+        selection: c.sheet,
+        sheets: this.workbooks.peek(c.sheet.of) ?? null,
+        change: c.activeChangeIdx,
+      };
+      chosen = carrySelection(previous, { leftId: input.left.id, rightId: input.right.id, sheets });
+    }
+    const sheet = sheets.find((s) => s.name === chosen.name) ?? sheets[0] ?? null;
+    const count = sheet?.changes.length ?? 0;
+    return { input, sheets, sheet, change: Math.max(0, Math.min(chosen.change, count - 1)), carried };
+  }
+
+  // Writes the carried selection into the state once the comparison it belongs to is at hand.
+  adoptWorkbook = (): void => {
+    this.update((c) => {
+      const now = this.sheetNow(c);
+      if (!now?.carried || !now.sheet) return c;
+      const { input } = now;
+      return selectSheet(
+        c,
+        { of: input.key, leftId: input.left.id, rightId: input.right.id, name: now.sheet.name },
+        now.change,
+      );
+    });
+  };
+
+  chooseSheet = (name: string, change = 0): void => {
+    this.update((c) => {
+      const input = workbookInput(c);
+      if (!input) return c;
+      return selectSheet(c, { of: input.key, leftId: input.left.id, rightId: input.right.id, name }, change);
+    });
+  };
+
+  // A click on a changed cell: it becomes current without a flash.
+  chooseCell = (index: number): void => {
+    this.update((c) => {
+      const now = this.sheetNow(c);
+      if (!now?.sheet) return c;
+      const { input } = now;
+      const sheet = { of: input.key, leftId: input.left.id, rightId: input.right.id, name: now.sheet.name };
+      return { ...c, sheet, activeChangeIdx: index };
+    });
+  };
+
+  // The plain table view's diff: the current sheet's two texts.
+  private sheetTextNow(c: Comparison): PairDiff | null {
+    const now = this.sheetNow(c);
+    if (!now?.sheet) return null;
+    return this.sheetTexts.peek(sheetTextInput(now.input, now.sheet).key) ?? null;
+  }
+
   // The answers already at hand for a state; what is still being computed reads as null.
   derivedNow(c: Comparison): Derived {
+    if (activeFamily(c) === 'table') {
+      const plain = currentMode(c) === 'plain';
+      const now = this.sheetNow(c);
+      return {
+        pairDiff: plain ? this.sheetTextNow(c) : null,
+        overview: null,
+        sheet: plain ? null : (now?.sheet ?? null),
+      };
+    }
     const pin = pairInput(c);
     const oin = overviewInput(c);
     return {

@@ -1,0 +1,187 @@
+// The table family's results: the workbook grid of the shown sheet (智能表格, 按行号) or its
+// paged sheet text (纯文本); the bottom bar with the sheet tabs, the switch "只看有改动行" and the
+// comparison tools; and the find items over every sheet.
+import { useMemo, useState, type ReactNode } from 'react';
+import { MiddleTruncate } from '../components/MiddleTruncate';
+import { cellMarkLookup } from './cellMarks';
+import { currentMode, setFlag, type Comparison } from './comparison';
+import type { FindModel } from './FindBar';
+import { sheetTextRows, SheetTextView } from './SheetTextView';
+import { useAllSheetTexts, type WorkbookAnswer } from './useWorkbook';
+import { WorkbookGrid, type FindPlace } from './WorkbookGrid';
+import { gridFindItems } from './workbookNav';
+import type { SheetComparison, SheetTextDiff } from './workbookTypes';
+import type { SheetNow, Workspace } from './workspace';
+
+type Marks = Readonly<Record<string, 'ok' | 'doubt'>>;
+
+export function TableResults({
+  ws,
+  c,
+  answer,
+  marks,
+  findPlace,
+  onSelectText,
+}: {
+  ws: Workspace;
+  c: Comparison;
+  answer: WorkbookAnswer;
+  marks: Marks;
+  findPlace: FindPlace | null;
+  onSelectText: (index: number) => void;
+}) {
+  const { now, text, error } = answer;
+  const sheet = now?.sheet ?? null;
+  const markOf = useMemo(
+    () =>
+      now && sheet
+        ? cellMarkLookup(marks, now.input.left.id, now.input.right.id, sheet.name)
+        : () => undefined,
+    [marks, now, sheet],
+  );
+  if (error) return <div className="quillo-view-message">{error}</div>;
+  if (!now) return <div className="quillo-view-message">正在载入视图…</div>;
+  if (!sheet) return <div className="quillo-view-message">此工作表没有数据行</div>;
+  if (currentMode(c) === 'plain') {
+    if (!text) return <div className="quillo-view-message">正在载入视图…</div>;
+    return (
+      <SheetTextView
+        diff={text}
+        sheetName={sheet.name}
+        active={c.activeChangeIdx}
+        flashNonce={c.flashNonce}
+        sync={c.syncScroll}
+        onlyChanges={c.changedLinesOnly}
+        findPlace={findPlace}
+        onSelect={onSelectText}
+      />
+    );
+  }
+  return (
+    <WorkbookGrid
+      sheet={sheet}
+      sheetIndex={now.sheets.indexOf(sheet)}
+      active={now.change}
+      flashNonce={c.flashNonce}
+      changedOnly={c.changedLinesOnly}
+      markOf={markOf}
+      findPlace={findPlace}
+      onSelect={ws.chooseCell}
+    />
+  );
+}
+
+const sheetNote = (sheet: SheetComparison) =>
+  sheet.status === 'added' ? '新增工作表' : sheet.status === 'removed' ? '删除工作表' : '';
+
+export function SheetBar({
+  ws,
+  c,
+  now,
+  tools,
+}: {
+  ws: Workspace;
+  c: Comparison;
+  now: SheetNow;
+  tools: ReactNode;
+}) {
+  return (
+    <div className="quillo-sheet-bar">
+      <div className="quillo-sheet-tabs" role="tablist" aria-label="工作表">
+        {now.sheets.map((sheet) => {
+          const note = sheetNote(sheet);
+          return (
+            <button
+              key={sheet.name}
+              type="button"
+              role="tab"
+              className="quillo-sheet-tab"
+              aria-selected={sheet === now.sheet}
+              onClick={() => ws.chooseSheet(sheet.name)}
+            >
+              <MiddleTruncate text={sheet.name} className="quillo-sheet-name" />
+              <small>{`${note}${note ? ' ' : ''}${sheet.changes.length}`}</small>
+            </button>
+          );
+        })}
+      </div>
+      {currentMode(c) !== 'plain' && (
+        <label className="quillo-switch">
+          <input
+            type="checkbox"
+            role="switch"
+            checked={c.changedLinesOnly}
+            onChange={(event) => ws.update((s) => setFlag(s, 'changedLinesOnly', event.target.checked))}
+          />
+          只看有改动行
+        </label>
+      )}
+      {tools}
+    </div>
+  );
+}
+
+// Find items of the plain view: each listed diff row's left line, then its right line.
+export function textFindItems(
+  sheets: readonly SheetComparison[],
+  diffs: readonly SheetTextDiff[],
+  onlyChanges: boolean,
+) {
+  const items: { id: string; text: string; sheet: string; position: number; column: number }[] = [];
+  sheets.forEach((sheet, i) => {
+    const diff = diffs[i];
+    const prefix = JSON.stringify(sheet.name);
+    sheetTextRows(diff, onlyChanges).forEach((row, position) => {
+      if (row.leftIdx !== null)
+        items.push({
+          id: `${prefix}a${row.leftIdx}`,
+          text: diff.leftLines[row.leftIdx] ?? '',
+          sheet: sheet.name,
+          position,
+          column: 0,
+        });
+      if (row.rightIdx !== null)
+        items.push({
+          id: `${prefix}b${row.rightIdx}`,
+          text: diff.rightLines[row.rightIdx] ?? '',
+          sheet: sheet.name,
+          position,
+          column: 0,
+        });
+    });
+  });
+  return items;
+}
+
+// The find model of the table views and the place its current hit asks the views to show.
+export function useTableFind(ws: Workspace, c: Comparison, now: SheetNow | null, open: boolean) {
+  const plain = currentMode(c) === 'plain';
+  const texts = useAllSheetTexts(ws, now, open && plain);
+  const [place, setPlace] = useState<FindPlace | null>(null);
+  const sheets = now?.sheets ?? null;
+  const items = useMemo(() => {
+    if (!open || !sheets) return null;
+    if (!plain) return gridFindItems(sheets, c.changedLinesOnly);
+    return texts ? textFindItems(sheets, texts, c.changedLinesOnly) : null;
+  }, [open, sheets, plain, texts, c.changedLinesOnly]);
+  const shownSheet = now?.sheet?.name;
+  const model: FindModel | null = useMemo(
+    () =>
+      items && {
+        items,
+        reveal: (index: number) => {
+          const item = items[index];
+          if (!item) return;
+          if (item.sheet !== shownSheet) ws.chooseSheet(item.sheet);
+          setPlace((old) => ({
+            sheet: item.sheet,
+            position: item.position,
+            column: item.column,
+            tick: (old?.tick ?? 0) + 1,
+          }));
+        },
+      },
+    [items, shownSheet, ws],
+  );
+  return { model, place };
+}
