@@ -59,7 +59,7 @@ async function workbookPair(page) {
   await shows(stepper(page), '1 / 9');
 
   // Header in the right order, rows keyed by 编号: 香蕉 removed, 梨 same, 苹果 moved, 西瓜 added.
-  const head = await page.locator('.quillo-grid thead th').allTextContents();
+  const head = await page.locator('.quillo-grid thead tr > *').allTextContents();
   assert.deepEqual(head, ['原行', '新行', '名称', '编号', '价格', '备注']);
   const rows = page.locator('.quillo-grid tbody tr');
   assert.deepEqual(
