@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Reads a 100,000-row × 10-column .xlsx with the core and with python3-openpyxl in read-only
 mode and prints the ratio, and the core's peak memory against the workbook's unzipped XML.
+Then compares two keyed CSV tables of the same shape with the core and with the npm package
+daff (installed for the benchmarks only: `npm install --prefix bench`) and prints that ratio.
 
 File (generated into a temporary folder by openpyxl's write-only mode): one sheet, a header row
 and 100,000 rows of numbers, repeated and unique strings and fractions.
@@ -8,7 +10,13 @@ Peer: `openpyxl.load_workbook(path, read_only=True)` and every cell value of eve
 child process. Ours: quillo-bridge `read_version` (sheets of typed cells, the JSON reply received
 in full), in a child process. Wall time is the best of the rounds; peak memory is the child's
 maximum resident size. Ratio = peer time ÷ ours, so above 1 means ours is faster. Only figures
-within one run mean anything: the machine is shared. Usage:
+within one run mean anything: the machine is shared. 
+Comparison (two CSV files; the right one has every 1000th row's price changed, every 5000th row
+removed and one row added): ours is quillo-bridge reading both files (read_version) and
+comparing them (compare_workbooks, the sheets held by the core, answered with the sheet names
+only), in one child; the peer is node reading both files, parsing them (daff.Csv), comparing
+them (compareTables + align) and writing the highlighted difference (TableDiff.hilite), in one
+child. Ratio = peer time ÷ ours. Usage:
   bench/workbooks_vs_peers.py <build dir> [--rounds N] [--rows 100000] [--keep DIR]
 """
 import argparse, json, os, resource, shutil, subprocess, sys, tempfile, time, zipfile
@@ -32,6 +40,82 @@ def generate(path, rows):
     for r in range(rows):
         ws.append([r, f'name{r}', r * 1.5, f'x{r % 97}', r % 7, 'text value', r / 3, f'k{r}', 42, 'z'])
     wb.save(path)
+
+
+DAFF = r'''
+const fs = require('fs');
+const daff = require(process.argv[1] + '/node_modules/daff');
+const table = (path) => new daff.Csv().makeTable(fs.readFileSync(path, 'utf8'));
+const left = table(process.argv[2]);
+const right = table(process.argv[3]);
+const flags = new daff.CompareFlags();
+flags.ordered = false;
+const alignment = daff.compareTables(left, right, flags).align();
+const out = new daff.TableView([]);
+new daff.TableDiff(alignment, flags).hilite(out);
+console.log(out.height);
+'''
+
+
+def write_csvs(folder, rows):
+    """The left and right CSV tables of the comparison."""
+    paths = []
+    for right in (False, True):
+        lines = ['id,name,price,group,n,note,ratio,code,const,z']
+        for r in range(rows):
+            if right and r % 5000 == 4999:
+                continue
+            price = r * 1.5 + (1 if right and r % 1000 == 0 else 0)
+            lines.append(f'{r},name{r},{price},x{r % 97},{r % 7},text value,{r / 3},k{r},42,z')
+        if right:
+            lines.append(f'{10**9},new,1,x,0,added,0,k,42,z')
+        path = os.path.join(folder, 'right.csv' if right else 'left.csv')
+        with open(path, 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+        paths.append(path)
+    return paths
+
+
+def compare_tables(bridge, folder, rows, rounds):
+    daff_dir = os.path.dirname(os.path.abspath(__file__))
+    if not os.path.isdir(os.path.join(daff_dir, 'node_modules', 'daff')):
+        print('comparison: skipped, daff is missing (npm install --prefix bench)')
+        return
+    left, right = write_csvs(folder, rows)
+    calls = [{'id': 1, 'cmd': 'read_version', 'args': {'path': left}},
+             {'id': 2, 'cmd': 'read_version', 'args': {'path': right}}]
+    # The compare call names the versions the first two calls answer: fed line by line.
+    def ours_once():
+        start = time.perf_counter()
+        child = subprocess.Popen([bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        ids = []
+        for call in calls:
+            child.stdin.write((json.dumps(call) + '\n').encode())
+            child.stdin.flush()
+            answer = json.loads(child.stdout.readline())
+            if 'ok' not in answer:
+                sys.exit('read_version failed: ' + answer.get('error', '?'))
+            ids.append(answer['ok']['id'])
+        compare = {'id': 3, 'cmd': 'compare_workbooks', 'args': {
+            'leftSheets': {'id': ids[0], 'heldSheets': True},
+            'rightSheets': {'id': ids[1], 'heldSheets': True},
+            'byAddress': False, 'sheetNamesOnly': True}}
+        child.stdin.write((json.dumps(compare) + '\n').encode())
+        child.stdin.flush()
+        answer = json.loads(child.stdout.readline())
+        child.stdin.close()
+        child.wait()
+        if 'ok' not in answer:
+            sys.exit('compare_workbooks failed: ' + answer.get('error', '?'))
+        return time.perf_counter() - start, len(answer['ok'][0]['changes'])
+    ours = [ours_once() for _ in range(rounds)]
+    peer = [timed(['node', '-e', DAFF, daff_dir, left, right]) for _ in range(rounds)]
+    best_ours = min(w for w, _ in ours)
+    best_peer = min(w for w, _, _ in peer)
+    print(f'comparison: two CSV tables of {rows} rows × 10 columns')
+    print(f'ours read_version ×2 + compare_workbooks: {best_ours * 1000:.0f} ms ({ours[0][1]} cell changes)')
+    print(f'peer daff parse + compare + hilite: {best_peer * 1000:.0f} ms ({int(peer[0][2])} diff rows)')
+    print(f'ratio peer/ours: {best_peer / best_ours:.2f}')
 
 
 def timed(cmd, stdin=None):
@@ -74,6 +158,7 @@ def main():
         print(f'peer openpyxl read-only: {best_peer * 1000:.0f} ms ({int(peer[0][2])} values)')
         print(f'ratio peer/ours: {best_peer / best_ours:.2f}')
         print(f'peak memory ÷ unzipped XML: {ours[0][1] / xml_mib:.2f}')
+        compare_tables(bridge, folder, args.rows, args.rounds)
     finally:
         if not args.keep:
             shutil.rmtree(folder)
