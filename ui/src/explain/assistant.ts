@@ -1,0 +1,127 @@
+// The review assistant of a window: explanations of single changes, batch classification and
+// disagreement summaries, all through the shared cache and the active model connection.
+import { sampleExplanation } from '../recent/sampleExplanation';
+import { prepareBatch, type BatchChange, type PreparedBatch } from './batch';
+import { CACHE_CLEARED, type CacheState, type ExplanationCache, type Resolved } from './cache';
+import { cacheKey, connectionScope, excerptId } from './keys';
+import {
+  DISAGREEMENT_PROMPT_ID,
+  explanationMessage,
+  MULTI_VERSION_SYSTEM_PROMPT,
+  REVIEW_PROMPT_ID,
+  REVIEW_SYSTEM_PROMPT,
+} from './prompts';
+import { requestModel, type ModelConnection, type ModelPost } from './request';
+
+export const DEFAULT_CLAUDE_BASE_URL = 'https://api.anthropic.com';
+export const SETTINGS_NOT_READY = '请先完成本机模型配置迁移';
+export { CACHE_CLEARED };
+
+// The active preset as the assistant sees it.
+export interface AssistantPreset extends ModelConnection {
+  name: string;
+  hasKey: boolean;
+}
+
+export interface AssistantEnvironment {
+  cache: ExplanationCache;
+  post: ModelPost;
+  preset: () => AssistantPreset;
+  settingsReady: () => boolean;
+  // The key of a preset for a request (read under the settings lock).
+  readKey: (preset: AssistantPreset) => Promise<string>;
+  // The ids of the versions on the left and right, for the sample pair's own explanations.
+  pair?: () => { leftId: string; rightId: string } | null;
+}
+
+export interface ExplainOptions {
+  force?: boolean;
+  signal?: AbortSignal;
+  allowBuiltIn?: boolean;
+}
+
+// Widgets showing explanations start afresh whenever this text changes.
+export function aiScope(preset: AssistantPreset, resets: number, ready: boolean): string {
+  return JSON.stringify([connectionScope(preset), preset.model, preset.provider, resets, ready]);
+}
+
+export class ReviewAssistant {
+  constructor(private readonly env: AssistantEnvironment) {}
+
+  get aiScope(): string {
+    return aiScope(this.env.preset(), this.env.cache.resetCount, this.env.settingsReady());
+  }
+
+  get modelName(): string {
+    return this.env.preset().name;
+  }
+
+  explainKey = (left: string, right: string): Promise<string> =>
+    cacheKey(this.env.preset(), REVIEW_PROMPT_ID, left, right);
+
+  summaryKey = (input: string): Promise<string> =>
+    cacheKey(this.env.preset(), DISAGREEMENT_PROMPT_ID, '', input);
+
+  async explain(left: string, right: string, options: ExplainOptions = {}): Promise<Resolved> {
+    const message = explanationMessage(left, right);
+    const preset = this.env.preset();
+    const generation = this.env.cache.generation;
+    const key = await this.explainKey(left, right);
+    if (options.allowBuiltIn !== false) {
+      const builtIn = this.builtIn(preset, message);
+      if (builtIn && this.env.cache.lookup(key) === undefined) return { note: builtIn, cached: false };
+    }
+    const excerpt = await excerptId(left, right);
+    return this.env.cache.resolve(
+      key,
+      () => this.ask(preset, message, REVIEW_SYSTEM_PROMPT, options.signal),
+      {
+        force: options.force,
+        generation,
+        excerpt,
+      },
+    );
+  }
+
+  async summarize(input: string, options: { force?: boolean; signal?: AbortSignal } = {}): Promise<Resolved> {
+    const preset = this.env.preset();
+    const generation = this.env.cache.generation;
+    const key = await this.summaryKey(input);
+    return this.env.cache.resolve(
+      key,
+      () => this.ask(preset, input, MULTI_VERSION_SYSTEM_PROMPT, options.signal),
+      { force: options.force, generation },
+    );
+  }
+
+  prepareBatch(changes: readonly BatchChange[], signal?: AbortSignal): Promise<PreparedBatch> {
+    return prepareBatch(changes, this.explainKey, (key) => this.env.cache.lookup(key), signal);
+  }
+
+  clearCache = (): Promise<void> => this.env.cache.clear();
+
+  // The cache as it stands, for attaching explanations to report items.
+  notes = (): CacheState => this.env.cache.snapshot();
+
+  private builtIn(preset: AssistantPreset, message: string): string | null {
+    if (preset.provider !== 'claude' || preset.baseUrl !== DEFAULT_CLAUDE_BASE_URL || preset.hasKey)
+      return null;
+    const pair = this.env.pair?.();
+    if (!pair) return null;
+    const row = sampleExplanation(pair.leftId, pair.rightId, message);
+    if (!row) return null;
+    return JSON.stringify({ tag: row.tag, impact: `内置示例 · ${row.reason}`, check: row.check });
+  }
+
+  private async ask(
+    preset: AssistantPreset,
+    userText: string,
+    systemPrompt: string,
+    signal?: AbortSignal,
+  ): Promise<string> {
+    signal?.throwIfAborted();
+    if (!this.env.settingsReady()) throw new Error(SETTINGS_NOT_READY);
+    const key = await this.env.readKey(preset);
+    return requestModel(this.env.post, preset, key, userText, { systemPrompt, signal });
+  }
+}
