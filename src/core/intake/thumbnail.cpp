@@ -2,7 +2,7 @@
 
 #include "core/intake/families.h"
 #include "core/intake/image_encode.h"
-#include "core/intake/zip_package.h"
+#include "core/ooxml/zip_package.h"
 #include "core/pdf/page_render.h"
 
 namespace quillo::intake {
@@ -15,10 +15,10 @@ constexpr std::size_t kMaxThumbnailBytes = 8u << 20;
 }  // namespace
 
 std::optional<EmbeddedThumbnail> embeddedThumbnail(std::span<const std::uint8_t> package) {
-  ZipLimits limits;
+  ooxml::ZipLimits limits;
   limits.maxEntryBytes = kMaxThumbnailBytes;
   limits.maxTotalBytes = kMaxThumbnailBytes;
-  auto zip = ZipPackage::open(package, limits);
+  auto zip = ooxml::ZipPackage::open(package, limits);
   if (!zip) return std::nullopt;
   for (const char* name :
        {"docProps/thumbnail.jpeg", "docProps/thumbnail.jpg", "docProps/thumbnail.png"}) {

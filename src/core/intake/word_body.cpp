@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/intake/case_mapping.h"
-#include "core/intake/ooxml_package.h"
+#include "core/ooxml/ooxml_package.h"
 #include "core/util/utf8.h"
 
 namespace quillo::intake {
@@ -70,7 +70,7 @@ StyleNames readStyleNames(const pugi::xml_document& styles) {
   const auto root = styles.document_element();
   const Prefixes prefixes = Prefixes::of(root);
   for (const auto& style : root.children()) {
-    if (localName(style) != "style" || !hasPrefix(style, prefixes.word)) continue;
+    if (ooxml::localName(style) != "style" || !hasPrefix(style, prefixes.word)) continue;
     std::string id;
     std::string type;
     for (const auto& attribute : style.attributes()) {
@@ -83,7 +83,7 @@ StyleNames readStyleNames(const pugi::xml_document& styles) {
     }
     if (type != "paragraph" && !type.empty()) continue;
     for (const auto& child : style.children()) {
-      if (localName(child) == "name" && hasPrefix(child, prefixes.word)) {
+      if (ooxml::localName(child) == "name" && hasPrefix(child, prefixes.word)) {
         out.emplace(
             id, child.attribute((prefixes.word.empty() ? "val" : prefixes.word + ":val").c_str())
                     .value());
@@ -108,7 +108,7 @@ class BodyWalker {
         continue;
       }
       if (!isWord(child)) continue;
-      const std::string_view local = localName(child);
+      const std::string_view local = ooxml::localName(child);
       bool ok = true;
       if (local == "p") {
         ok = paragraph(child, depth);
@@ -132,10 +132,10 @@ class BodyWalker {
   }
   bool isWord(const pugi::xml_node& node) const { return hasPrefix(node, p_.word); }
   bool isWord(const pugi::xml_node& node, std::string_view local) const {
-    return localName(node) == local && hasPrefix(node, p_.word);
+    return ooxml::localName(node) == local && hasPrefix(node, p_.word);
   }
   bool isCompat(const pugi::xml_node& node, std::string_view local) const {
-    return localName(node) == local && hasPrefix(node, p_.compatibility);
+    return ooxml::localName(node) == local && hasPrefix(node, p_.compatibility);
   }
   const char* wordAttribute(const pugi::xml_node& node, std::string_view local) const {
     return node.attribute(wordName(local).c_str()).value();
@@ -247,14 +247,14 @@ class BodyWalker {
         continue;
       }
       if (hasPrefix(child, p_.math)) {
-        const auto local = localName(child);
+        const auto local = ooxml::localName(child);
         if ((local == "oMath" || local == "oMathPara") && !mathText(child, text, depth + 1)) {
           return false;
         }
         continue;
       }
       if (!isWord(child)) continue;
-      const std::string_view local = localName(child);
+      const std::string_view local = ooxml::localName(child);
       bool ok = true;
       if (local == "r") {
         ok = run(child, text, textBoxes, depth + 1);
@@ -285,7 +285,7 @@ class BodyWalker {
         continue;
       }
       if (!isWord(child)) continue;
-      const std::string_view local = localName(child);
+      const std::string_view local = ooxml::localName(child);
       if (local == "t") {
         text += child.text().get();
       } else if (local == "tab" || local == "ptab") {
@@ -351,7 +351,7 @@ class BodyWalker {
     if (depth > kMaxDepth) return false;
     for (const auto& child : node.children()) {
       if (child.type() != pugi::node_element) continue;
-      if (localName(child) == "t") {
+      if (ooxml::localName(child) == "t") {
         text += child.text().get();
       } else if (!mathText(child, text, depth + 1)) {
         return false;
@@ -367,10 +367,10 @@ class BodyWalker {
 };
 
 Result<WordBody> convert(std::span<const std::uint8_t> bytes) {
-  auto package = ZipPackage::open(bytes);
+  auto package = ooxml::ZipPackage::open(bytes);
   if (!package) return fail(package.error());
   std::string mainPart;
-  if (auto found = findRelatedPart(*package, "", "officeDocument")) {
+  if (auto found = ooxml::findRelatedPart(*package, "", "officeDocument")) {
     mainPart = *found;
   } else {
     mainPart = "word/document.xml";
@@ -378,22 +378,22 @@ Result<WordBody> convert(std::span<const std::uint8_t> bytes) {
   if (!package->contains(mainPart)) return fail("no main document part");
 
   StyleNames styleNames;
-  if (auto stylesPart = findRelatedPart(*package, mainPart, "styles");
+  if (auto stylesPart = ooxml::findRelatedPart(*package, mainPart, "styles");
       stylesPart && package->contains(*stylesPart)) {
-    auto styles = parsePartXml(*package, *stylesPart);
+    auto styles = ooxml::parsePartXml(*package, *stylesPart);
     if (!styles) return fail(styles.error());
     styleNames = readStyleNames(**styles);
   }
 
-  auto document = parsePartXml(*package, mainPart);
+  auto document = ooxml::parsePartXml(*package, mainPart);
   if (!document) return fail(document.error());
   const auto root = (*document)->document_element();
   const Prefixes prefixes = Prefixes::of(root);
-  if (localName(root) != "document" || !hasPrefix(root, prefixes.word))
+  if (ooxml::localName(root) != "document" || !hasPrefix(root, prefixes.word))
     return fail("not a word document");
   pugi::xml_node body;
   for (const auto& child : root.children()) {
-    if (localName(child) == "body" && hasPrefix(child, prefixes.word)) body = child;
+    if (ooxml::localName(child) == "body" && hasPrefix(child, prefixes.word)) body = child;
   }
   if (!body) return fail("no body");
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/intake/corpus_sweep.h"
-#include "core/intake/testing_zip.h"
-#include "core/intake/zip_package.h"
+#include "core/ooxml/testing_zip.h"
+#include "core/ooxml/zip_package.h"
 
 namespace quillo::intake {
 namespace {
@@ -237,7 +237,7 @@ TEST(WordBody, MergedCellsDeletedRowsAndDeepNesting) {
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:body>" +
         body + "</w:body></w:document>";
-    return testing::zipOf({{"word/document.xml", document}});
+    return ooxml::testing::zipOf({{"word/document.xml", document}});
   };
   auto cell = [](const std::string& props, const std::string& text) {
     return "<w:tc><w:tcPr>" + props + "</w:tcPr><w:p><w:r><w:t>" + text +
@@ -272,10 +272,10 @@ TEST(WordBody, MergedCellsDeletedRowsAndDeepNesting) {
 
 TEST(ZipPackage, StopsAtEntryAndSizeLimits) {
   const auto bytes = readFile(kFixtures / "plain.docx");
-  auto few = ZipPackage::open(bytes, ZipLimits{.maxEntries = 3});
+  auto few = ooxml::ZipPackage::open(bytes, ooxml::ZipLimits{.maxEntries = 3});
   EXPECT_FALSE(few.ok());
 
-  auto small = ZipPackage::open(bytes, ZipLimits{.maxEntryBytes = 1000});
+  auto small = ooxml::ZipPackage::open(bytes, ooxml::ZipLimits{.maxEntryBytes = 1000});
   ASSERT_TRUE(small.ok());
   EXPECT_FALSE(small->read("word/document.xml").ok());
   EXPECT_TRUE(small->read("_rels/.rels").ok());

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/intake/ooxml_package.h"
+#include "core/ooxml/ooxml_package.h"
 
 namespace quillo::intake {
 namespace {
@@ -18,7 +18,8 @@ void unwrapContentControls(pugi::xml_document& document) {
   struct Collect : pugi::xml_tree_walker {
     std::vector<pugi::xml_node>* out;
     bool for_each(pugi::xml_node& node) override {
-      if (node.type() == pugi::node_element && localName(node) == "sdt") out->push_back(node);
+      if (node.type() == pugi::node_element && ooxml::localName(node) == "sdt")
+        out->push_back(node);
       return true;
     }
   } collect;
@@ -28,7 +29,7 @@ void unwrapContentControls(pugi::xml_document& document) {
     pugi::xml_node control = *it;
     pugi::xml_node parent = control.parent();
     for (pugi::xml_node part : control.children()) {
-      if (localName(part) != "sdtContent") continue;
+      if (ooxml::localName(part) != "sdtContent") continue;
       while (pugi::xml_node child = part.first_child()) parent.insert_move_before(child, control);
     }
     parent.remove_child(control);
@@ -82,16 +83,16 @@ Result<std::vector<std::uint8_t>> replaceEntry(std::span<const std::uint8_t> byt
 }  // namespace
 
 Result<std::vector<std::uint8_t>> wordLayoutPackage(std::span<const std::uint8_t> docx) {
-  auto package = ZipPackage::open(docx);
+  auto package = ooxml::ZipPackage::open(docx);
   if (!package) return fail(package.error());
-  const auto main = findRelatedPart(*package, "", "officeDocument");
+  const auto main = ooxml::findRelatedPart(*package, "", "officeDocument");
   if (!main) return fail("no main document part");
   auto text = package->read(*main);
   if (!text) return fail(text.error());
   if (text->find("sdt") == std::string::npos)
     return std::vector<std::uint8_t>(docx.begin(), docx.end());
 
-  auto document = parsePartXml(*package, *main);
+  auto document = ooxml::parsePartXml(*package, *main);
   if (!document) return fail(document.error());
   unwrapContentControls(**document);
   std::ostringstream written;

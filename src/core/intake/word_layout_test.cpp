@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/intake/ooxml_package.h"
-#include "core/intake/zip_package.h"
+#include "core/ooxml/ooxml_package.h"
+#include "core/ooxml/zip_package.h"
 
 namespace quillo::intake {
 namespace {
@@ -33,7 +33,7 @@ Drawn drawnText(const pugi::xml_node& root) {
   struct Walk : pugi::xml_tree_walker {
     Drawn* out;
     bool for_each(pugi::xml_node& node) override {
-      const auto name = localName(node);
+      const auto name = ooxml::localName(node);
       if (name == "sdt" || name == "sdtContent" || name == "sdtPr") out->controlsLeft = true;
       if (name == "p") out->paragraphs.emplace_back();
       if (name == "t" && !out->paragraphs.empty()) out->paragraphs.back() += node.text().get();
@@ -52,9 +52,9 @@ TEST(WordLayoutPackage, UnwrapsContentControlsWhereverTheySit) {
   auto layout = wordLayoutPackage(original);
   ASSERT_TRUE(layout.ok()) << layout.error();
 
-  auto package = ZipPackage::open(*layout);
+  auto package = ooxml::ZipPackage::open(*layout);
   ASSERT_TRUE(package.ok());
-  auto document = parsePartXml(*package, "word/document.xml");
+  auto document = ooxml::parsePartXml(*package, "word/document.xml");
   ASSERT_TRUE(document.ok());
   const Drawn drawn = drawnText((*document)->document_element());
   EXPECT_FALSE(drawn.controlsLeft);
@@ -81,7 +81,7 @@ TEST(WordLayoutPackage, UnwrapsContentControlsWhereverTheySit) {
   EXPECT_EQ(cells.size(), 2U);
 
   // Every other part is the same.
-  auto before = ZipPackage::open(original);
+  auto before = ooxml::ZipPackage::open(original);
   ASSERT_TRUE(before.ok());
   for (const char* part : {"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
                            "word/numbering.xml"}) {

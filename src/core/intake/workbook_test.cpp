@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "core/intake/corpus_sweep.h"
-#include "core/intake/testing_zip.h"
 #include "core/intake/workbook_values.h"
 #include "core/intake/workbook_xlsx.h"
+#include "core/ooxml/testing_zip.h"
 
 namespace quillo::intake {
 namespace {
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> xlsx(const std::vector<Part>& sheets, const std::strin
       "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" +
           "http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + workbookPr +
           "<sheets>" + list + "</sheets></workbook>");
-  return testing::zipOf(entries);
+  return ooxml::testing::zipOf(entries);
 }
 
 // Every cell of the sheet as "address type value", one per line.
@@ -288,8 +288,8 @@ TEST(Xlsx, SheetKindsAndRefusals) {
   const Refused refused[] = {
       {"only a chart sheet", xlsx({{"C", "chartsheet", chart}})},
       {"a listed sheet is missing", xlsx({{"W", "worksheet", one}, {"Gone", "worksheet", ""}})},
-      {"an OpenDocument spreadsheet", testing::zipOf(ods)},
-      {"a Word document", testing::zipOf(docx)},
+      {"an OpenDocument spreadsheet", ooxml::testing::zipOf(ods)},
+      {"a Word document", ooxml::testing::zipOf(docx)},
       {"a row beyond the grid",
        xlsx({{"W", "worksheet", worksheet("<row r=\"1048577\"><c><v>1</v></c></row>")}})},
       {"a column beyond the grid",

@@ -8,9 +8,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/intake/ooxml_package.h"
 #include "core/intake/workbook_values.h"
-#include "core/intake/xml_scan.h"
+#include "core/ooxml/ooxml_package.h"
+#include "core/ooxml/xml_scan.h"
 #include "core/util/utf8.h"
 
 namespace quillo::intake {
@@ -20,52 +20,6 @@ using sheets::Cell;
 using sheets::CellType;
 using sheets::Row;
 using sheets::Sheet;
-
-struct Relationship {
-  std::string type;
-  std::string target;  // part name
-};
-
-std::string relsPartOf(std::string_view part) {
-  const auto slash = part.rfind('/');
-  if (slash == std::string_view::npos) return "_rels/" + std::string(part) + ".rels";
-  return std::string(part.substr(0, slash + 1)) + "_rels/" + std::string(part.substr(slash + 1)) +
-         ".rels";
-}
-
-// Internal relationships of a part by id.
-std::map<std::string, Relationship> relationshipsOf(ZipPackage& package, std::string_view part) {
-  std::map<std::string, Relationship> out;
-  const std::string rels = relsPartOf(part);
-  if (!package.contains(rels)) return out;
-  auto xml = parsePartXml(package, rels);
-  if (!xml) return out;
-  for (const auto& rel : (*xml)->document_element().children()) {
-    if (localName(rel) != "Relationship") continue;
-    if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
-    if (auto target = resolvePartTarget(part, rel.attribute("Target").value())) {
-      out[rel.attribute("Id").value()] = {rel.attribute("Type").value(), *target};
-    }
-  }
-  return out;
-}
-
-pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
-  for (const auto& c : node.children()) {
-    if (localName(c) == name) return c;
-  }
-  return {};
-}
-
-// The attribute whose local name is `name`, whatever its prefix ("r:id").
-pugi::xml_attribute prefixedAttribute(const pugi::xml_node& node, std::string_view name) {
-  for (const auto& a : node.attributes()) {
-    std::string_view n = a.name();
-    const auto colon = n.find(':');
-    if (colon != std::string_view::npos && n.substr(colon + 1) == name) return a;
-  }
-  return {};
-}
 
 bool truthy(const pugi::xml_attribute& a) {
   const std::string_view v = a.value();
@@ -99,32 +53,32 @@ std::string unescapeText(std::string_view text) {
 std::string plainText(const pugi::xml_node& item) {
   std::string out;
   for (const auto& c : item.children()) {
-    const auto name = localName(c);
+    const auto name = ooxml::localName(c);
     if (name == "t") {
       out += c.text().get();
     } else if (name == "r") {
-      out += child(c, "t").text().get();
+      out += ooxml::firstChild(c, "t").text().get();
     }
   }
   return unescapeText(out);
 }
 
 // Date flags by cell style index (cellXfs order).
-std::vector<bool> dateStyles(ZipPackage& package, const std::string& workbookPart) {
+std::vector<bool> dateStyles(ooxml::ZipPackage& package, const std::string& workbookPart) {
   std::vector<bool> out;
-  auto part = findRelatedPart(package, workbookPart, "styles");
+  auto part = ooxml::findRelatedPart(package, workbookPart, "styles");
   if (!part || !package.contains(*part)) return out;
-  auto xml = parsePartXml(package, *part);
+  auto xml = ooxml::parsePartXml(package, *part);
   if (!xml) return out;
   const auto root = (*xml)->document_element();
   std::unordered_map<unsigned, bool> custom;
-  for (const auto& fmt : child(root, "numFmts").children()) {
-    if (localName(fmt) != "numFmt") continue;
+  for (const auto& fmt : ooxml::firstChild(root, "numFmts").children()) {
+    if (ooxml::localName(fmt) != "numFmt") continue;
     custom[fmt.attribute("numFmtId").as_uint()] =
         isDateFormatCode(fmt.attribute("formatCode").value());
   }
-  for (const auto& xf : child(root, "cellXfs").children()) {
-    if (localName(xf) != "xf") continue;
+  for (const auto& xf : ooxml::firstChild(root, "cellXfs").children()) {
+    if (ooxml::localName(xf) != "xf") continue;
     const unsigned id = xf.attribute("numFmtId").as_uint();
     const auto it = custom.find(id);
     out.push_back(it != custom.end() ? it->second : isBuiltinDateFormat(id));
@@ -132,15 +86,15 @@ std::vector<bool> dateStyles(ZipPackage& package, const std::string& workbookPar
   return out;
 }
 
-Result<std::vector<std::string>> sharedStrings(ZipPackage& package,
+Result<std::vector<std::string>> sharedStrings(ooxml::ZipPackage& package,
                                                const std::string& workbookPart) {
   std::vector<std::string> out;
-  auto part = findRelatedPart(package, workbookPart, "sharedStrings");
+  auto part = ooxml::findRelatedPart(package, workbookPart, "sharedStrings");
   if (!part || !package.contains(*part)) return out;
-  auto xml = parsePartXml(package, *part);
+  auto xml = ooxml::parsePartXml(package, *part);
   if (!xml) return fail(xml.error());
   for (const auto& si : (*xml)->document_element().children()) {
-    if (localName(si) == "si") out.push_back(plainText(si));
+    if (ooxml::localName(si) == "si") out.push_back(plainText(si));
   }
   return out;
 }
@@ -336,19 +290,19 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
     return Unit{};
   };
 
-  XmlScanner scan(xml);
+  ooxml::XmlScanner scan(xml);
   bool inSheetData = false, inRow = false, inCell = false;
   RawCell cell;
   std::string* target = nullptr;  // the text being collected
   int phonetic = 0;               // depth inside <rPh>, whose text is not the cell's
-  for (auto kind = scan.next(); kind != XmlScanner::Kind::Done; kind = scan.next()) {
-    if (kind == XmlScanner::Kind::Error) return fail("bad sheet xml");
-    if (kind == XmlScanner::Kind::Text) {
+  for (auto kind = scan.next(); kind != ooxml::XmlScanner::Kind::Done; kind = scan.next()) {
+    if (kind == ooxml::XmlScanner::Kind::Error) return fail("bad sheet xml");
+    if (kind == ooxml::XmlScanner::Kind::Text) {
       if (target != nullptr) *target += scan.text();
       continue;
     }
     const std::string_view name = scan.name();
-    const bool start = kind == XmlScanner::Kind::Start;
+    const bool start = kind == ooxml::XmlScanner::Kind::Start;
     if (name == "sheetData") {
       inSheetData = start && !scan.selfClosing();
       continue;
@@ -485,17 +439,17 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
 }  // namespace
 
 Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const XlsxLimits& limits) {
-  auto package = ZipPackage::open(bytes, limits.zip);
+  auto package = ooxml::ZipPackage::open(bytes, limits.zip);
   if (!package) return fail(package.error());
-  const auto workbookPart = findRelatedPart(*package, "", "officeDocument");
+  const auto workbookPart = ooxml::findRelatedPart(*package, "", "officeDocument");
   if (!workbookPart || !package->contains(*workbookPart)) return fail("no workbook part");
-  auto workbook = parsePartXml(*package, *workbookPart);
+  auto workbook = ooxml::parsePartXml(*package, *workbookPart);
   if (!workbook) return fail(workbook.error());
   const auto root = (*workbook)->document_element();
-  if (localName(root) != "workbook") return fail("main part is not a workbook");
-  const bool date1904 = truthy(child(root, "workbookPr").attribute("date1904"));
+  if (ooxml::localName(root) != "workbook") return fail("main part is not a workbook");
+  const bool date1904 = truthy(ooxml::firstChild(root, "workbookPr").attribute("date1904"));
 
-  const auto rels = relationshipsOf(*package, *workbookPart);
+  const auto rels = ooxml::partRelationships(*package, *workbookPart);
   auto strings = sharedStrings(*package, *workbookPart);
   if (!strings) return fail(strings.error());
   const auto dateStyle = dateStyles(*package, *workbookPart);
@@ -503,9 +457,9 @@ Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const X
   const SheetContext context{*strings, dateStyle, date1904, cellBudget};
 
   std::vector<Sheet> out;
-  for (const auto& entry : child(root, "sheets").children()) {
-    if (localName(entry) != "sheet") continue;
-    const auto rel = rels.find(prefixedAttribute(entry, "id").value());
+  for (const auto& entry : ooxml::firstChild(root, "sheets").children()) {
+    if (ooxml::localName(entry) != "sheet") continue;
+    const auto rel = rels.find(ooxml::prefixedAttribute(entry, "id").value());
     if (rel == rels.end()) return fail("sheet without a part");
     const std::string_view type = rel->second.type;
     // Chart, macro and dialog sheets are not tables.
@@ -514,10 +468,10 @@ Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const X
     auto xml = package->read(rel->second.target);
     if (!xml) return fail(xml.error());
     // Dialog sheets use the worksheet relationship; the root element tells them apart.
-    XmlScanner root(*xml);
+    ooxml::XmlScanner root(*xml);
     auto kind = root.next();
-    while (kind == XmlScanner::Kind::Text) kind = root.next();
-    if (kind != XmlScanner::Kind::Start) return fail("bad sheet xml");
+    while (kind == ooxml::XmlScanner::Kind::Text) kind = root.next();
+    if (kind != ooxml::XmlScanner::Kind::Start) return fail("bad sheet xml");
     if (root.name() != "worksheet") continue;
     Sheet sheet;
     sheet.name = entry.attribute("name").value();

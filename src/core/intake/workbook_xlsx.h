@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "core/intake/zip_package.h"
+#include "core/ooxml/zip_package.h"
 #include "core/sheets/sheet.h"
 #include "core/util/result.h"
 
@@ -29,7 +29,7 @@ namespace quillo::intake {
 inline constexpr std::size_t kMaxWorkbookCells = 4'000'000;
 
 struct XlsxLimits {
-  ZipLimits zip;
+  ooxml::ZipLimits zip;
   std::size_t maxCells = kMaxWorkbookCells;
 };
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillo::intake::testing {
+namespace quillo::ooxml::testing {
 
 inline std::vector<std::uint8_t> zipOf(
     const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -38,4 +38,4 @@ inline std::vector<std::uint8_t> zipOf(
   return bytes;
 }
 
-}  // namespace quillo::intake::testing
+}  // namespace quillo::ooxml::testing

@@ -1,8 +1,8 @@
-#include "core/intake/xml_scan.h"
+#include "core/ooxml/xml_scan.h"
 
 #include <gtest/gtest.h>
 
-namespace quillo::intake {
+namespace quillo::ooxml {
 namespace {
 
 // Tokens as "<name a=…>", "</name>", "'text'", "!" for an error.
@@ -44,4 +44,4 @@ TEST(XmlScanner, TokensReferencesAndRefusals) {
 }
 
 }  // namespace
-}  // namespace quillo::intake
+}  // namespace quillo::ooxml

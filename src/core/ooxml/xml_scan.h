@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quillo::intake {
+namespace quillo::ooxml {
 
 class XmlScanner {
  public:
@@ -46,4 +46,4 @@ class XmlScanner {
   std::string text_;
 };
 
-}  // namespace quillo::intake
+}  // namespace quillo::ooxml

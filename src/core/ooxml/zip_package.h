@@ -5,13 +5,17 @@
 //
 // Hostile packages are contained by limits on the entry count and on the bytes actually
 // inflated (per entry and for the whole package), checked while inflating, so a header that
-// lies about sizes cannot make us allocate or work past them. Encrypted entries, damaged
+// lies about sizes cannot make us allocate or work past them. One package object is used by
+// one thread at a time; readers on other threads each take their own with `another()`, which
+// shares the package's budget of inflated bytes. Encrypted entries, damaged
 // archives and missing entries are failures; the error text is for logs and tests only,
 // readers replace it with their own user message.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,7 +25,7 @@
 
 struct zip;
 
-namespace quillo::intake {
+namespace quillo::ooxml {
 
 struct ZipLimits {
   // Real OOXML packages hold tens to a few thousand parts; far more is a crafted archive.
@@ -46,16 +50,30 @@ class ZipPackage {
   bool contains(std::string_view name) const;
   // The whole inflated entry.
   Result<std::string> read(std::string_view name);
+  // The inflated entry handed to `sink` in pieces, never held whole; bounded by the package's
+  // total only, so large pictures can be hashed without holding them.
+  Result<Unit> stream(std::string_view name,
+                      const std::function<void(std::span<const std::uint8_t>)>& sink);
+
+  // Another reader of the same bytes for another thread, counting against the same total.
+  Result<ZipPackage> another() const;
 
  private:
   struct Closer {
     void operator()(zip* archive) const;
   };
-  ZipPackage(zip* archive, ZipLimits limits);
+  ZipPackage(zip* archive, std::span<const std::uint8_t> bytes, ZipLimits limits,
+             std::shared_ptr<std::atomic<std::size_t>> inflated);
+  // Inflates the entry into `sink`; an entry past `entryLimit` bytes fails.
+  Result<Unit> inflate(std::string_view name, std::size_t entryLimit,
+                       const std::function<void(std::span<const std::uint8_t>)>& sink);
+  // Counts `n` more inflated bytes; false once the package's total would pass its limit.
+  bool charge(std::size_t n);
 
   std::unique_ptr<zip, Closer> archive_;
+  std::span<const std::uint8_t> bytes_;
   ZipLimits limits_;
-  std::size_t inflated_ = 0;
+  std::shared_ptr<std::atomic<std::size_t>> inflated_;
 };
 
-}  // namespace quillo::intake
+}  // namespace quillo::ooxml

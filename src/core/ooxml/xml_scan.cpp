@@ -1,10 +1,10 @@
-#include "core/intake/xml_scan.h"
+#include "core/ooxml/xml_scan.h"
 
 #include <charconv>
 
 #include "core/util/utf8.h"
 
-namespace quillo::intake {
+namespace quillo::ooxml {
 namespace {
 
 std::string_view localPart(std::string_view name) {
@@ -164,4 +164,4 @@ std::string XmlScanner::attribute(std::string_view localName) const {
   return {};
 }
 
-}  // namespace quillo::intake
+}  // namespace quillo::ooxml
