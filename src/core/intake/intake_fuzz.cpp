@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> input(data + 1, size - 1);
   switch (data[0] % 4) {
     case 0:
-      if (auto text = quillo::intake::decodeTextFile(input, "f"))
-        (void)quillo::intake::splitLines(*text);
+      if (auto text = quillo::intake::decodeTextFile(input, "f")) (void)quillo::splitLines(*text);
       break;
     case 1:
       (void)quillo::intake::readWordBody(input, "f.docx");

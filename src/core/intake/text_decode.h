@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/util/result.h"
+#include "core/util/lines.h"
 
 namespace quillo::intake {
 
@@ -26,9 +27,5 @@ Result<std::string> decodeTextFile(std::span<const std::uint8_t> bytes, std::str
 // straight from the bytes, without a copy of the whole text.
 Result<std::vector<std::string>> decodeTextLines(std::span<const std::uint8_t> bytes,
                                                  std::string_view name);
-
-// CR LF and lone CR become LF, then the text is split at every LF. A trailing break gives a
-// last empty line; an empty text gives one empty line. Nothing else changes.
-std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace quillo::intake

@@ -10,6 +10,7 @@
 #include "core/intake/word_body.h"
 #include "core/intake/workbook.h"
 #include "core/pdf/read_pages.h"
+#include "core/slides/read_slides.h"
 #include "core/util/size_label.h"
 #include "core/util/utf8.h"
 
@@ -115,11 +116,6 @@ Json baseRecord(const std::string& id, const std::string& name, const std::strin
   return record;
 }
 
-std::string pendingReaderMessage(std::string_view name, std::string_view label) {
-  return "「" + std::string(name) + "」（" + std::string(label) +
-         "）的读取尚未接入，暂时无法比较。";
-}
-
 // Reads the family's content into the record, a table's sheets and a picture's pixels into
 // `out`; failures are raw (not yet wrapped).
 Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecord& family,
@@ -190,8 +186,11 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     record["pdfLayout"] = std::move(layouts);
     return Unit{};
   }
-  // Decks have a reader of their own that is not part of this module yet.
-  return fail(pendingReaderMessage(file.name, family.label));
+  QUILLO_CHECK(family.family == kFamilyPresentation);  // classifyFile knows no other family
+  auto slides = slides::readSlides(bytes, file.name);
+  if (!slides) return fail(slides.error());
+  record["slides"] = slides::slidesJson(*slides);
+  return Unit{};
 }
 
 }  // namespace

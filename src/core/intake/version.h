@@ -9,7 +9,8 @@
 // it is), `ext`, `formatLabel`, `family`, then the family's content:
 // `lines` (text, word), `headings` (word, only when there is one; line index → level),
 // `paragraphs` (word; line index → paragraph number), `sheets` (table), `pages` and `pdfLayout`
-// (pdf: a page record and the layout lines of each page, core/pdf/page_model.h), `dataUrl`,
+// (pdf: a page record and the layout lines of each page, core/pdf/page_model.h), `slides`
+// (presentation: slide records, core/slides/read_slides.h), `dataUrl`,
 // `width`, `height` (image). The file's bytes are not in the record; the caller keeps them (see
 // document_cache.h).
 //

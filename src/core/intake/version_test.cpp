@@ -13,6 +13,7 @@
 
 #include "core/intake/corpus_sweep.h"
 #include "core/pdf/test_pdfs.h"
+#include "core/slides/testing_deck.h"
 
 namespace quillo::intake {
 namespace {
@@ -154,6 +155,11 @@ TEST(Version, ReadsEachFamilyOrRefusesWithItsMessage) {
        "无法读取「r.docx」的 Word 正文，请确认文件可打开且未加密，或另存为 .docx 后重试"},
       {"pdf without a body", "a.pdf", "", bytesOf("%PDF-1.4"), nullptr,
        "无法读取「a.pdf」的 PDF 正文，请确认文件可打开，或重新导出 PDF 后重试"},
+      {"deck that is no package", "d.pptx", "", bytesOf("not a zip"), nullptr,
+       "无法读取「d.pptx」的幻灯片，请确认文件可打开且未加密，或另存为 .pptx 后重试"},
+      {"deck without slides", "e.pptx", "",
+       std::make_shared<const std::vector<std::uint8_t>>(slides::testing::deckOf({})), nullptr,
+       "「e.pptx」没有可比较的幻灯片"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -234,6 +240,22 @@ TEST(Version, RecordsCarryTheFamilyContent) {
   EXPECT_EQ(line["text"], "Hello PDF");
   EXPECT_EQ(line["runs"].size(), 2u);
   EXPECT_EQ(line["runs"][1]["start"], 6);
+}
+
+TEST(Version, DeckRecordsCarryTheirSlides) {
+  const auto deck =
+      slides::testing::deckOf({{.shapes = slides::testing::textShape({"Plan", "Steps"}),
+                                .afterTree = slides::testing::creationIdExtension("77")}});
+  auto version = readVersionFile(
+      FileObject{"d.pptx", "", std::make_shared<const std::vector<std::uint8_t>>(deck)});
+  ASSERT_TRUE(version.ok()) << version.error();
+  EXPECT_EQ(keysOf(version->record),
+            (std::vector<std::string>{"id", "name", "source", "sizeBytes", "sizeLabel", "ext",
+                                      "formatLabel", "family", "slides"}));
+  EXPECT_EQ(version->record["family"], "presentation");
+  EXPECT_EQ(
+      version->record["slides"],
+      Json::parse(R"([{"id":256,"creationId":"77","lines":["Plan","Steps"],"bodyTitle":"Plan"}])"));
 }
 
 TEST(Version, ReadsByPath) {
