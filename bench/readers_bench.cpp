@@ -4,12 +4,13 @@
 //
 //   text     bytes → decodeTextLines (strict decoding and the line split in one step)
 //   word     bytes → readWordBody
+//   slides   bytes → readSlides (the count printed is of slides, not lines)
 //   version  readVersionPath (name check, sniffing, classifying, the family's reader, record)
 //
 // Prints one line: "<best ms> <lines> <user cpu ms> <system cpu ms> <stage ms...>"; the CPU
 // figures are those of the round that used least, the stage figures belong to the best round (text:
-// read, decode and split; word: read, convert). Usage: readers_bench text|word|version <file>
-// [rounds]
+// read, decode and split; word and slides: read, convert). Usage:
+// readers_bench text|word|slides|version <file> [rounds]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "core/intake/text_decode.h"
 #include "core/intake/version.h"
 #include "core/intake/word_body.h"
+#include "core/slides/read_slides.h"
 #include "core/util/huge_page_heap.h"
 
 namespace {
@@ -93,6 +95,23 @@ Round readWord(const char* path) {
   return round;
 }
 
+Round readDeck(const char* path) {
+  Round round;
+  auto begin = Clock::now();
+  const auto bytes = readBytes(path);
+  round.stages.push_back(msSince(begin));
+  begin = Clock::now();
+  auto slides = quillo::slides::readSlides(bytes, "bench.pptx");
+  round.stages.push_back(msSince(begin));
+  if (!slides) {
+    std::fprintf(stderr, "%s\n", slides.error().c_str());
+    round.ok = false;
+    return round;
+  }
+  round.lines = slides->size();
+  return round;
+}
+
 Round readVersion(const char* path) {
   Round round;
   auto version = quillo::intake::readVersionPath(path);
@@ -110,12 +129,13 @@ Round readVersion(const char* path) {
 int main(int argc, char** argv) {
   quillo::useHugePageHeap(argv);
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: readers_bench text|word|version <file> [rounds]\n");
+    std::fprintf(stderr, "usage: readers_bench text|word|slides|version <file> [rounds]\n");
     return 2;
   }
   const std::string mode = argv[1];
   Round (*read)(const char*) = mode == "text"      ? readText
                                : mode == "word"    ? readWord
+                               : mode == "slides"  ? readDeck
                                : mode == "version" ? readVersion
                                                    : nullptr;
   if (read == nullptr) {
