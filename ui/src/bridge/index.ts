@@ -36,6 +36,11 @@ export function invokeWithCode<T = unknown>(
   return transport().post(`/invoke/${name}`, args) as Promise<T>;
 }
 
+// The text of a drawing the core serves under `url` (an /image/… path a command answered).
+export function servedText(url: string): Promise<string> {
+  return transport().getText(url).catch(rejectWithMessage);
+}
+
 // Binary arguments cross the boundary as {"$bytes": base64}.
 export function bytesArg(bytes: Uint8Array): { $bytes: string } {
   let binary = '';

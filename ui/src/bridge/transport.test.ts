@@ -46,6 +46,23 @@ describe('httpTransport', () => {
   });
 });
 
+describe('httpTransport.getText', () => {
+  it('gets a served drawing with the run token, and its refusal as the message', async () => {
+    const seen: { input: string; init: RequestInit }[] = [];
+    const fetchStub: Fetch = async (input, init) => {
+      seen.push({ input, init });
+      return input.endsWith('/gone')
+        ? answer(404, '没有这张图片', 'text/plain; charset=utf-8')
+        : answer(200, '<svg/>', 'image/svg+xml');
+    };
+    const http = httpTransport(fetchStub, 'tok123');
+    await expect(http.getText('/image/abc')).resolves.toBe('<svg/>');
+    expect(seen[0].init.method).toBe('GET');
+    expect((seen[0].init.headers as Record<string, string>)['X-Quillo-Token']).toBe('tok123');
+    await expect(http.getText('/image/gone')).rejects.toEqual({ message: '没有这张图片', code: null });
+  });
+});
+
 describe('decodeAnswer', () => {
   it.each([
     ['JSON value', answer(200, '{"a":[1,"二"]}', 'application/json; charset=utf-8'), { a: [1, '二'] }],

@@ -25,6 +25,8 @@ export interface Failure {
 
 export interface Transport {
   post(path: string, body: unknown): Promise<unknown>;
+  // A page the core serves (a drawing under /image/…) as text.
+  getText(path: string): Promise<string>;
 }
 
 const knownCode = (code: string | null): FailureCode | null =>
@@ -48,18 +50,27 @@ export async function decodeAnswer(response: Response): Promise<unknown> {
 }
 
 export function httpTransport(fetchImpl: Fetch, token: string | null): Transport {
+  const send = async (path: string, init: RequestInit & { headers: Record<string, string> }) => {
+    if (token) init.headers['X-Quillo-Token'] = token;
+    try {
+      return await fetchImpl(path, init);
+    } catch (error) {
+      const failure: Failure = { message: `无法连接本机服务：${String(error)}`, code: null };
+      throw failure;
+    }
+  };
   return {
     async post(path, body) {
-      const headers: Record<string, string> = { 'Content-Type': 'application/json' };
-      if (token) headers['X-Quillo-Token'] = token;
-      let response: Response;
-      try {
-        response = await fetchImpl(path, { method: 'POST', headers, body: JSON.stringify(body ?? {}) });
-      } catch (error) {
-        const failure: Failure = { message: `无法连接本机服务：${String(error)}`, code: null };
+      const headers = { 'Content-Type': 'application/json' };
+      return decodeAnswer(await send(path, { method: 'POST', headers, body: JSON.stringify(body ?? {}) }));
+    },
+    async getText(path) {
+      const response = await send(path, { method: 'GET', headers: {} });
+      if (!response.ok) {
+        const failure: Failure = { message: await response.text(), code: null };
         throw failure;
       }
-      return decodeAnswer(response);
+      return response.text();
     },
   };
 }
