@@ -60,56 +60,43 @@ struct Round {
   bool ok = true;
 };
 
-Round readText(const char* path) {
+// The file read, then `convert` on its bytes, each timed as a stage; `count` of what the
+// conversion gives is the figure printed.
+template <class Convert, class Count>
+Round readAndConvert(const char* path, Convert convert, Count count) {
   Round round;
   auto begin = Clock::now();
   const auto bytes = readBytes(path);
   round.stages.push_back(msSince(begin));
   begin = Clock::now();
-  // The product's path: the bytes checked in place and split into lines in one step.
-  auto lines = quillo::intake::decodeTextLines(bytes, "bench.txt");
+  auto converted = convert(bytes);
   round.stages.push_back(msSince(begin));
-  if (!lines) {
-    std::fprintf(stderr, "%s\n", lines.error().c_str());
+  if (!converted) {
+    std::fprintf(stderr, "%s\n", converted.error().c_str());
     round.ok = false;
     return round;
   }
-  round.lines = lines->size();
+  round.lines = count(*converted);
   return round;
+}
+
+Round readText(const char* path) {
+  // The product's path: the bytes checked in place and split into lines in one step.
+  return readAndConvert(
+      path, [](const auto& bytes) { return quillo::intake::decodeTextLines(bytes, "bench.txt"); },
+      [](const auto& lines) { return lines.size(); });
 }
 
 Round readWord(const char* path) {
-  Round round;
-  auto begin = Clock::now();
-  const auto bytes = readBytes(path);
-  round.stages.push_back(msSince(begin));
-  begin = Clock::now();
-  auto body = quillo::intake::readWordBody(bytes, "bench.docx");
-  round.stages.push_back(msSince(begin));
-  if (!body) {
-    std::fprintf(stderr, "%s\n", body.error().c_str());
-    round.ok = false;
-    return round;
-  }
-  round.lines = body->lines.size();
-  return round;
+  return readAndConvert(
+      path, [](const auto& bytes) { return quillo::intake::readWordBody(bytes, "bench.docx"); },
+      [](const auto& body) { return body.lines.size(); });
 }
 
 Round readDeck(const char* path) {
-  Round round;
-  auto begin = Clock::now();
-  const auto bytes = readBytes(path);
-  round.stages.push_back(msSince(begin));
-  begin = Clock::now();
-  auto slides = quillo::slides::readSlides(bytes, "bench.pptx");
-  round.stages.push_back(msSince(begin));
-  if (!slides) {
-    std::fprintf(stderr, "%s\n", slides.error().c_str());
-    round.ok = false;
-    return round;
-  }
-  round.lines = slides->size();
-  return round;
+  return readAndConvert(
+      path, [](const auto& bytes) { return quillo::slides::readSlides(bytes, "bench.pptx"); },
+      [](const auto& slides) { return slides.size(); });
 }
 
 Round readVersion(const char* path) {

@@ -171,7 +171,9 @@ def bridge_read(bridge, path):
         if 'ok' not in reply:
             print(f'  ! bridge: {reply.get("error")}')
             return None
-        return elapsed, len(reply['ok']['lines']), len(line)
+        # Text and Word versions count lines; decks count slides.
+        record = reply['ok']
+        return elapsed, len(record['lines'] if 'lines' in record else record['slides']), len(line)
     return once
 
 

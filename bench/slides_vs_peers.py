@@ -13,7 +13,7 @@ are shown beside it (steadier on a loaded machine). Ratios are ours ÷ the peer'
 below 1 means ours is faster. Usage:
   bench/slides_vs_peers.py <build dir> [--rounds N] [--slides 200] [--picture-kb 300] [--keep DIR]
 """
-import argparse, importlib.util, json, os, shutil, subprocess, sys, tempfile, time
+import argparse, importlib.util, os, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 spec = importlib.util.spec_from_file_location('readers', os.path.join(HERE, 'readers_vs_peers.py'))
@@ -28,29 +28,6 @@ def peer(path):
     def once():
         ms, _ = readers.timed(['sh', '-c', script, 'sh', path])
         return None if ms is None else (ms, 0, None)
-    return once
-
-
-def bridge_slides(bridge, path):
-    # bridge_read counts `lines`; a deck's record has `slides` instead.
-    def once():
-        proc = subprocess.Popen([bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        proc.stdin.write(b'{"id":0,"cmd":"format_size","args":{"bytes":1}}\n')
-        proc.stdin.flush()
-        proc.stdout.readline()
-        start = time.perf_counter()
-        proc.stdin.write(json.dumps({'id': 1, 'cmd': 'read_version', 'args': {'path': path}})
-                         .encode() + b'\n')
-        proc.stdin.flush()
-        line = proc.stdout.readline()
-        elapsed = (time.perf_counter() - start) * 1000
-        proc.stdin.close()
-        proc.wait()
-        reply = json.loads(line)
-        if 'ok' not in reply:
-            print(f'  ! bridge: {reply.get("error")}')
-            return None
-        return elapsed, len(reply['ok']['slides']), None
     return once
 
 
@@ -73,7 +50,7 @@ def main():
         'ours: readSlides (in process)': readers.in_process(
             os.path.join(args.build, 'bin', 'readers_bench'), 'slides', deck, args.rounds),
         'ours: read_version (bridge)': readers.run_best(
-            args.rounds, bridge_slides(os.path.join(args.build, 'bin', 'quillo-bridge'), deck)),
+            args.rounds, readers.bridge_read(os.path.join(args.build, 'bin', 'quillo-bridge'), deck)),
     }
     base = rows['unzip -p + sha256sum']
     print(f'  {"tool":32s} {"wall ms":>9s} {"user ms":>9s} {"sys ms":>8s} {"÷ peer wall":>12s} '

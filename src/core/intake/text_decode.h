@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/result.h"
 #include "core/util/lines.h"
+#include "core/util/result.h"
 
 namespace quillo::intake {
 
