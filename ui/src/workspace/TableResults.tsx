@@ -132,22 +132,18 @@ export function textFindItems(
     const diff = diffs[i];
     const prefix = JSON.stringify(sheet.name);
     sheetTextRows(diff, onlyChanges).forEach((row, position) => {
-      if (row.leftIdx !== null)
-        items.push({
-          id: `${prefix}a${row.leftIdx}`,
-          text: diff.leftLines[row.leftIdx] ?? '',
-          sheet: sheet.name,
-          position,
-          column: 0,
-        });
-      if (row.rightIdx !== null)
-        items.push({
-          id: `${prefix}b${row.rightIdx}`,
-          text: diff.rightLines[row.rightIdx] ?? '',
-          sheet: sheet.name,
-          position,
-          column: 0,
-        });
+      for (const [side, index, lines] of [
+        ['a', row.leftIdx, diff.leftLines],
+        ['b', row.rightIdx, diff.rightLines],
+      ] as const)
+        if (index !== null)
+          items.push({
+            id: `${prefix}${side}${index}`,
+            text: lines[index] ?? '',
+            sheet: sheet.name,
+            position,
+            column: 0,
+          });
     });
   });
   return items;

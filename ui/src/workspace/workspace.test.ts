@@ -17,6 +17,10 @@ const row: OverviewRow = {
   groups: [],
 };
 
+const unused = async (): Promise<never> => {
+  throw new Error('unused');
+};
+
 // An engine whose row lookup finds the row only in exact diffs, or in every diff.
 function setup(options: CompareOptions, found: { exact: number | null; loose: number | null }) {
   const calls: string[] = [];
@@ -28,28 +32,14 @@ function setup(options: CompareOptions, found: { exact: number | null; loose: nu
       diffs.set(opts.ignoreSpace || opts.ignoreCase ? 'loose' : 'exact', diff);
       return diff;
     },
-    buildOverview: async () => {
-      throw new Error('unused');
-    },
+    buildOverview: unused,
     findPairChange: async (_row, _id, diff) => (diff === diffs.get('exact') ? found.exact : found.loose),
-    buildRedlineBlocks: async () => {
-      throw new Error('unused');
-    },
-    compareImages: async () => {
-      throw new Error('unused');
-    },
-    compareWorkbooks: async () => {
-      throw new Error('unused');
-    },
-    sheetToLines: async () => {
-      throw new Error('unused');
-    },
-    alignSheetTexts: async () => {
-      throw new Error('unused');
-    },
-    cellChangeKey: async () => {
-      throw new Error('unused');
-    },
+    buildRedlineBlocks: unused,
+    compareImages: unused,
+    compareWorkbooks: unused,
+    sheetToLines: unused,
+    alignSheetTexts: unused,
+    cellChangeKey: unused,
   };
   let state: Comparison = {
     ...startComparison(null, [A, B, C], null)!.comparison!,

@@ -1,0 +1,83 @@
+import { describe, expect, it } from 'vitest';
+import { startComparison } from '../workspace/comparison';
+import { diffOfKinds, textVersion } from '../workspace/testing';
+import type { SheetComparison, SheetTextDiff } from '../workspace/workbookTypes';
+import { reportComparison } from './reportInput';
+
+const price = (address: string, value: string) => ({ address, column: 1, type: 'number' as const, value });
+
+// One paired sheet with a changed cell, a moved row and a row whose numbers shifted without
+// moving; one sheet on the right only.
+const sheets: SheetComparison[] = [
+  {
+    before: { name: '价格' },
+    after: { name: '价格' },
+    name: '价格',
+    status: 'paired',
+    changes: [{ before: price('B2', '5'), after: price('B3', '6'), changeIndex: 0 }],
+    rows: [
+      { fromRow: 2, toRow: 3, moved: true, cells: {}, header: false, status: 'modified' },
+      { fromRow: 3, toRow: 2, moved: false, cells: {}, header: false, status: 'same' },
+      { toRow: 4, moved: false, cells: {}, header: false, status: 'added' },
+    ],
+    columns: [],
+    shiftedRows: 2,
+  },
+  {
+    after: { name: '新表' },
+    name: '新表',
+    status: 'added',
+    changes: [],
+    rows: [],
+    columns: [],
+    shiftedRows: 0,
+  },
+];
+
+const comparison = (mode: 'aligned' | 'plain') =>
+  startComparison(null, [textVersion('L', [], 'table'), textVersion('R', [], 'table')], null, { mode })!
+    .comparison!;
+
+describe('the workbook a report is compiled from', () => {
+  it('gives the grid views every cell change and the moved rows only', () => {
+    const record = reportComparison(comparison('aligned'), {
+      pairDiff: null,
+      overview: null,
+      workbook: { sheets, texts: null },
+    });
+    expect(record.currentMode).toBe('aligned');
+    expect(record.workbook).toEqual({
+      sheets: [
+        {
+          name: '价格',
+          status: 'paired',
+          beforeName: '价格',
+          afterName: '价格',
+          cells: [{ before: price('B2', '5'), after: price('B3', '6') }],
+          movedRows: [{ fromRow: 2, toRow: 3 }],
+        },
+        { name: '新表', status: 'added', beforeName: null, afterName: '新表', cells: [], movedRows: [] },
+      ],
+    });
+  });
+
+  it("gives the plain view each sheet's text change blocks", () => {
+    const texts: SheetTextDiff[] = [
+      { ...diffOfKinds(['m']), leftLines: [], rightLines: [] },
+      { ...diffOfKinds(['a', 'a']), leftLines: [], rightLines: [] },
+    ];
+    const record = reportComparison(comparison('plain'), {
+      pairDiff: null,
+      overview: null,
+      workbook: { sheets, texts },
+    });
+    expect(record.currentMode).toBe('plain');
+    const book = record.workbook as {
+      sheets: { name: string; textChanges: { sig: string }[]; cells?: unknown }[];
+    };
+    expect(book.sheets.map((s) => [s.name, s.textChanges.map((c) => c.sig), s.cells])).toEqual([
+      ['价格', ['[0]'], undefined],
+      ['新表', ['[0]', '[1]'], undefined],
+    ]);
+  });
+});
