@@ -52,6 +52,9 @@ export class ReviewAssistant {
     return aiScope(this.env.preset(), this.env.cache.resetCount, this.env.settingsReady());
   }
 
+  // Called when the cache is cleared or replaced in another window.
+  subscribe = (listener: () => void): (() => void) => this.env.cache.subscribe(listener);
+
   get modelName(): string {
     return this.env.preset().name;
   }

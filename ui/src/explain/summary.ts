@@ -1,5 +1,6 @@
 // The disagreement summary of three to five versions: a sample of the overview's changed rows
 // as the model's input, and its findings read back with their citations of those rows.
+import { letterAt } from '../intake/letters';
 import type { Overview, OverviewRow } from '../workspace/engineTypes';
 import { extractObject } from './parse';
 
@@ -46,7 +47,7 @@ function refOf(row: OverviewRow): { ref: string; label: string } {
 
 // `versionIds`: every version of the group in order, which gives each its letter.
 export function buildSummaryInput(overview: Overview, versionIds: readonly string[]): SummaryInput {
-  const letter = (id: string) => String.fromCharCode(65 + versionIds.indexOf(id));
+  const letter = (id: string) => letterAt(versionIds.indexOf(id));
   const changed = overview.rows.filter((row) => row.changed);
   const anchors: Record<string, Anchor> = {};
   const rows = sampleIndices(changed.length).map((index) => {

@@ -1,6 +1,11 @@
 // The change list of text pairs and Word bodies: header with progress, filter tabs with counts,
 // one card per change that passes the filter, and the foot with what is left to judge.
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { BatchControl } from '../explain/BatchControl';
+import type { Resolved } from '../explain/cache';
+import { ExplainControl, failureText, type ExplainState } from '../explain/ExplainControl';
+import { parseExplanation } from '../explain/parse';
+import { windowAssistant } from '../explain/windowAssistant';
 import type { ChangeFilter } from '../workspace/comparison';
 import type { ChangeBlock, PairDiff } from '../workspace/engineTypes';
 import { chunked } from '../workspace/chunks';
@@ -8,7 +13,7 @@ import { LazyChunks } from '../workspace/LazyChunks';
 import { scrollNearest } from '../workspace/scrolling';
 import { MarkControl } from './MarkControl';
 import type { Judged } from './marks';
-import { ModelSlot, PanelHeader } from './PanelHeader';
+import { PanelHeader } from './PanelHeader';
 import { filterCounts, FILTER_TABS, footText, KIND_SYMBOLS, kindWord, snippetLines } from './panel';
 import type { Mark, Marks } from './types';
 
@@ -51,11 +56,16 @@ export function ChangeList(props: ChangeListProps) {
     if (pane && card) scrollNearest(pane, card);
   }, [active, diff, props.revealKey]);
 
+  const explained = useExplanations();
+  const excerpts = useMemo(
+    () => changes.map((change) => ({ sig: change.sig, left: change.leftText, right: change.rightText })),
+    [changes],
+  );
   const foot = judged && footText(judged.total, judged.ok, judged.doubt);
   return (
     <section className="quillo-review-panel" aria-label="变化与批注">
       <PanelHeader title="变化与批注" count={`${changes.length} 处`} judged={judged} />
-      <ModelSlot name="batch" />
+      <BatchControl assistant={windowAssistant()} changes={excerpts} onResult={explained.publish} />
       <div className="quillo-review-tabs" role="tablist" aria-label="筛选变化">
         {FILTER_TABS.map(([kind, word]) => (
           <button
@@ -87,6 +97,9 @@ export function ChangeList(props: ChangeListProps) {
                   change={change}
                   current={change.index === active}
                   mark={marks[change.sig]}
+                  explanation={explained.states[change.sig] ?? NOT_ASKED}
+                  onExplain={explained.request}
+                  onToggleExplanation={explained.toggle}
                   onSelect={props.onSelect}
                   onToggleMark={props.onToggleMark}
                 />
@@ -109,21 +122,84 @@ export function ChangeList(props: ChangeListProps) {
   );
 }
 
+const NOT_ASKED: ExplainState = {};
+
+// The explanations the list holds, by change sig: asked for one card at a time or published by
+// a batch. Requests still under way when the list goes are abandoned.
+function useExplanations() {
+  const [states, setStates] = useState<Record<string, ExplainState>>({});
+  const controllers = useRef(new Map<string, AbortController>());
+  useEffect(() => {
+    const running = controllers.current;
+    return () => running.forEach((controller) => controller.abort());
+  }, []);
+  const update = useCallback((sigs: readonly string[], change: (state: ExplainState) => ExplainState) => {
+    setStates((prev) => {
+      const next = { ...prev };
+      for (const sig of sigs) next[sig] = change(prev[sig] ?? NOT_ASKED);
+      return next;
+    });
+  }, []);
+  const publish = useCallback(
+    (sigs: readonly string[], result: Resolved) =>
+      update(sigs, (state) => ({ ...state, result, error: undefined })),
+    [update],
+  );
+  const toggle = useCallback(
+    (sig: string, open: boolean) =>
+      update([sig], (state) => ({
+        ...state,
+        open,
+        result: open && state.result ? { ...state.result, cached: true } : state.result,
+      })),
+    [update],
+  );
+  const request = useCallback(
+    (change: ChangeBlock, force: boolean) => {
+      controllers.current.get(change.sig)?.abort();
+      const controller = new AbortController();
+      controllers.current.set(change.sig, controller);
+      update([change.sig], (state) => ({ ...state, running: true, error: undefined }));
+      windowAssistant()
+        .explain(change.leftText, change.rightText, { force, signal: controller.signal })
+        .then(
+          (result) => update([change.sig], () => ({ result, open: true })),
+          (failure: unknown) => {
+            if (controller.signal.aborted) return;
+            update([change.sig], (state) => ({ ...state, running: false, error: failureText(failure) }));
+          },
+        )
+        .finally(() => {
+          if (controllers.current.get(change.sig) === controller) controllers.current.delete(change.sig);
+        });
+    },
+    [update],
+  );
+  return { states, publish, toggle, request };
+}
+
 function ChangeCard({
   change,
   current,
   mark,
+  explanation,
+  onExplain,
+  onToggleExplanation,
   onSelect,
   onToggleMark,
 }: {
   change: ChangeBlock;
   current: boolean;
   mark: Mark | undefined;
+  explanation: ExplainState;
+  onExplain: (change: ChangeBlock, force: boolean) => void;
+  onToggleExplanation: (sig: string, open: boolean) => void;
   onSelect: (index: number) => void;
   onToggleMark: (key: string, mark: Mark) => void;
 }) {
   const snippets = snippetLines(change);
   const block = change.kind !== 'm';
+  const tag = explanation.result && parseExplanation(explanation.result.note).tag;
   return (
     <div
       className={`quillo-card kind-${change.kind}${current ? ' is-current' : ''}`}
@@ -149,12 +225,16 @@ function ChangeCard({
         {snippets.added !== null && (
           <span className={`quillo-snippet is-added${block ? ' is-block' : ''}`}>{`+${snippets.added}`}</span>
         )}
-        {/* A held explanation's category tag shows here on cards that are not current. */}
+        {!current && tag && <span className="quillo-explain-tag">{tag}</span>}
       </button>
       {current && (
         <div className="quillo-card-controls">
           <MarkControl mark={mark} onToggle={(next) => onToggleMark(change.sig, next)} />
-          <ModelSlot name="explain" />
+          <ExplainControl
+            state={explanation}
+            onRequest={(force) => onExplain(change, force)}
+            onToggle={(open) => onToggleExplanation(change.sig, open)}
+          />
         </div>
       )}
     </div>

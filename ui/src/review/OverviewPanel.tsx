@@ -6,7 +6,8 @@ import type { Overview, OverviewRow } from '../workspace/engineTypes';
 import { Segments } from '../workspace/Segments';
 import { MarkControl } from './MarkControl';
 import type { Judged } from './marks';
-import { ModelSlot, PanelHeader } from './PanelHeader';
+import { PanelHeader } from './PanelHeader';
+import { SummarySection } from '../explain/SummarySection';
 import type { Mark, Marks } from './types';
 
 export interface OverviewPanelProps {
@@ -18,6 +19,9 @@ export interface OverviewPanelProps {
   judged: Judged | null;
   onJump: (versionId: string, row: OverviewRow) => void;
   onToggleMark: (key: string, mark: Mark) => void;
+  onFocusRow: (key: string) => void;
+  // Changes whenever the model connection does: the summary starts afresh.
+  aiScope: string;
 }
 
 export function shownRow(overview: Overview, selectedKey: string | null): OverviewRow | null {
@@ -39,6 +43,8 @@ export function OverviewPanel({
   judged,
   onJump,
   onToggleMark,
+  onFocusRow,
+  aiScope,
 }: OverviewPanelProps) {
   const changed = overview.rows.filter((row) => row.changed);
   const row = shownRow(overview, selectedKey);
@@ -47,7 +53,12 @@ export function OverviewPanel({
   return (
     <section className="quillo-review-panel" aria-label="多版本总览">
       <PanelHeader title={overviewTitle(row, changed.length > 0)} judged={judged} />
-      <ModelSlot name="disagreement" />
+      <SummarySection
+        key={JSON.stringify([aiScope, overview.baseId, overview.otherIds])}
+        overview={overview}
+        versionIds={versionIds}
+        onFocusRow={onFocusRow}
+      />
       {!row ? (
         <p className="quillo-review-empty">点击左侧总览任意改动行查看跨版本详情。</p>
       ) : (

@@ -1,9 +1,11 @@
 // The compare screen's right-hand column: the panel for the kind of comparison and the report
 // foot. It reads the same cached core answers as the views.
-import { useCallback, useMemo } from 'react';
+import { useCallback, useEffect, useMemo } from 'react';
+import { setComparedPair, useAiScope } from '../explain/windowAssistant';
 import { useStore } from '../components/useStore';
 import {
   changeFilter,
+  focusOverview,
   jumpToChange,
   leftVer,
   rightVer,
@@ -36,6 +38,12 @@ export function ReviewSidebar({
   review: Review;
 }) {
   const { marks, reportPending } = useStore(review);
+  const aiScope = useAiScope();
+  const leftId = leftVer(c)?.id;
+  const rightId = rightVer(c)?.id;
+  useEffect(() => {
+    setComparedPair(() => (leftId && rightId ? { leftId, rightId } : null));
+  }, [leftId, rightId]);
   const pin = pairInput(c);
   const oin = overviewInput(c);
   const pair = useCoreAnswer(
@@ -92,6 +100,7 @@ export function ReviewSidebar({
     (index: number) => ws.update((s) => jumpToChange(s, index, ws.derivedNow(s).pairDiff)),
     [ws],
   );
+  const onFocusRow = useCallback((key: string) => ws.update((s) => focusOverview(s, key)), [ws]);
   const onJump = useCallback((id: string, row: OverviewRow) => void ws.jumpFromOverview(id, row), [ws]);
 
   const body = (() => {
@@ -106,18 +115,15 @@ export function ReviewSidebar({
             judged={judged}
             onJump={onJump}
             onToggleMark={review.handleToggleMark}
+            onFocusRow={onFocusRow}
+            aiScope={aiScope}
           />
         );
       case 'changes':
         return (
           <ChangeList
-            // A new pair or new options start the list afresh.
-            key={JSON.stringify([
-              leftVer(c)?.id,
-              rightVer(c)?.id,
-              c.options,
-              sheetText && table.now?.sheet?.name,
-            ])}
+            // A new pair, new options or another model connection start the list afresh.
+            key={JSON.stringify([aiScope, leftId, rightId, c.options, sheetText && table.now?.sheet?.name])}
             diff={diff}
             filter={c.filter}
             active={c.activeChangeIdx}
