@@ -34,6 +34,9 @@ Result<PresentationPackage> openPresentation(std::span<const std::uint8_t> bytes
     if (rel == rels.end()) return fail("slide relationship " + relId + " missing");
     if (!zip->contains(rel->second.target))
       return fail("slide part missing: " + rel->second.target);
+    // Every slide has a part of its own, so a list longer than the package's entries names
+    // parts again and again: a crafted file, refused before any of it is read.
+    if (slides.size() >= limits.maxEntries) return fail("more slides than package entries");
     slides.push_back({slideIdValue(entry.attribute("id").value()), rel->second.target});
   }
   return PresentationPackage{std::move(*zip), std::move(*main), std::move(slides)};

@@ -6,7 +6,8 @@
 //
 // Opening fails (with a reason for logs and tests; callers show their own message) when the
 // bytes are not a ZIP package within the limits, the package names no presentation part or its
-// root element is not `presentation`, or a listed slide's relationship or part is missing.
+// root element is not `presentation`, a listed slide's relationship or part is missing, or the
+// list has more slides than the package has entries.
 // Slide parts themselves are not parsed here.
 #pragma once
 

@@ -272,6 +272,21 @@ TEST(ReadSlides, HostilePackagesStopAtTheLimits) {
   EXPECT_NE(capped.error().find("too large"), std::string::npos) << capped.error();
   auto fewEntries = readDeck(deck, {.maxEntries = 3});
   EXPECT_FALSE(fewEntries.ok());
+
+  // A slide list naming one part over and over is refused before the parts are read.
+  auto repeated = testing::deckEntries({{.shapes = testing::textShape({"x"})}});
+  for (auto& [name, content] : repeated) {
+    if (name != "ppt/presentation.xml") continue;
+    const std::string entry = R"(<p:sldId id="256" r:id="rIdS1"/>)";
+    std::string list;
+    for (int i = 0; i < 50; ++i) list += entry;
+    content.replace(content.find(entry), entry.size(), list);
+  }
+  const auto repeatedDeck = ooxml::testing::zipOf(repeated);
+  EXPECT_EQ(readDeck(repeatedDeck).value().size(), 50u);
+  auto refused = readDeck(repeatedDeck, {.maxEntries = 40});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "more slides than package entries");
 }
 
 TEST(ReadSlides, ManySlidesReadTogetherKeepTheirOrder) {

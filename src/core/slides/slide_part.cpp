@@ -16,6 +16,7 @@ constexpr std::string_view kPowerPoint2010 =
     "http://schemas.microsoft.com/office/powerpoint/2010/main";
 constexpr std::string_view kDrawingMl = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr std::string_view kDrawingMlStrict = "http://purl.oclc.org/ooxml/drawingml/main";
+constexpr int kMaxPictureDepth = 256;
 
 std::optional<std::string> creationIdOf(const pugi::xml_node& slide) {
   for (const auto& ext : firstChild(firstChild(slide, "cSld"), "extLst").children()) {
@@ -42,6 +43,9 @@ class PictureFinder : public pugi::xml_tree_walker {
 
   bool for_each(pugi::xml_node& node) override {
     if (node.type() != pugi::node_element || localName(node) != "blip") return true;
+    // Pictures sit a dozen levels down at most; deeper ones belong to a crafted file, and
+    // looking up their namespace through every ancestor would make its reading quadratic.
+    if (depth() > kMaxPictureDepth) return true;
     const std::string_view space = ooxml::namespaceOf(node);
     if (space != kDrawingMl && space != kDrawingMlStrict) return true;
     const auto embed = ooxml::prefixedAttribute(node, "embed");

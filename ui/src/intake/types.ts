@@ -25,12 +25,23 @@ export interface Version extends FileStub {
   paragraphs?: Record<string, number>;
   pages?: unknown[];
   pdfLayout?: unknown[];
-  slides?: unknown[];
+  slides?: SlideRecord[];
   sheets?: unknown[];
   // A picture version's file as read, served by the core under this path.
   imageUrl?: string;
   width?: number;
   height?: number;
+}
+
+// One slide of a deck version, as the core reads it: the slide-list id, the creation id and the
+// picture key that pair slides across versions, the text lines, and the first line no other
+// slide of the deck has.
+export interface SlideRecord {
+  id: number;
+  creationId?: string;
+  imageKey?: string;
+  lines: string[];
+  bodyTitle?: string;
 }
 
 // A folder picked for a folder comparison: by path (host) or, without one, by its entries.
