@@ -54,7 +54,8 @@ export function BatchControl({
     };
     runBatch(
       batch,
-      (job) => assistant.explain(job.left, job.right, { signal: abort.signal, allowBuiltIn: false }),
+      // Requests under way when cancelled still reach the cache; only publishing stops.
+      (job) => assistant.explain(job.left, job.right, { allowBuiltIn: false }),
       { publish },
       abort.signal,
     ).then(

@@ -101,6 +101,9 @@ export class ReviewAssistant {
     return prepareBatch(changes, this.explainKey, (key) => this.env.cache.lookup(key), signal);
   }
 
+  // The stored answer for a key, if any.
+  cached = (key: string): string | undefined => this.env.cache.lookup(key);
+
   clearCache = (): Promise<void> => this.env.cache.clear();
 
   // The cache as it stands, for attaching explanations to report items.

@@ -5,7 +5,10 @@ import { invoke } from '../bridge';
 import { readStoredSettings, SETTINGS_KEY } from '../settings/storedSettings';
 import { DEFAULT_CLAUDE_BASE_URL, ReviewAssistant, type AssistantPreset } from './assistant';
 import { browserExplanationCache } from './cache';
+import { addCachedNotes, type NoteItem } from './notes';
 import { hostPost, type Provider } from './request';
+import { buildSummaryInput, parseSummary, summaryText } from './summary';
+import type { Overview } from '../workspace/engineTypes';
 
 const PROVIDERS: readonly Provider[] = ['claude', 'openai', 'ollama'];
 
@@ -47,6 +50,37 @@ export function activePreset(stored: string | null): AssistantPreset {
     ...(provider === 'claude' ? { auth: chosen.auth === 'bearer' ? 'bearer' : 'x-api-key' } : {}),
     hasKey: chosen.hasKey === true,
   };
+}
+
+// Every stored preset's provider and model, for finding older cached answers.
+export function storedPresets(stored: string | null): { provider: Provider; model: string }[] {
+  try {
+    const value = JSON.parse(stored ?? '{}') as { presets?: unknown };
+    return (Array.isArray(value.presets) ? value.presets : []).flatMap((p: unknown) => {
+      const { provider, model } = (p ?? {}) as { provider?: unknown; model?: unknown };
+      return PROVIDERS.includes(provider as Provider) && typeof model === 'string'
+        ? [{ provider: provider as Provider, model }]
+        : [];
+    });
+  } catch {
+    return [];
+  }
+}
+
+// Puts the cached explanations on the report's items and, in the overview, the cached summary.
+export async function addModelNotes(
+  report: { items: NoteItem[]; disagreement?: string },
+  overview: { overview: Overview; versionIds: readonly string[] } | null,
+): Promise<void> {
+  const assistant = windowAssistant();
+  const stored = readStoredSettings();
+  const presets = [activePreset(stored), ...storedPresets(stored)];
+  await addCachedNotes(report.items, assistant.notes(), presets);
+  if (!overview) return;
+  const input = buildSummaryInput(overview.overview, overview.versionIds);
+  const answer = assistant.cached(await assistant.summaryKey(input.text));
+  if (answer !== undefined)
+    report.disagreement = summaryText(parseSummary(answer, input.anchors), input.anchors);
 }
 
 let current: ReviewAssistant | null = null;

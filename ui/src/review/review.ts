@@ -38,6 +38,8 @@ export interface ReviewEnv {
   writeClipboard(text: string): Promise<void>;
   themeVars(): string;
   target: SaveTarget;
+  // Adds the cached model notes (item explanations, the overview's summary) to a report.
+  addModelNotes?(report: Report, c: Comparison, sources: ReportSources): Promise<void>;
 }
 
 export class Review {
@@ -98,9 +100,8 @@ export class Review {
 
   exportReport = async (format: ReportFormat): Promise<void> => {
     try {
-      const report = await this.compile();
-      // The overview's cached disagreement summary and the cached explanations of the items
-      // join the report here once the model features exist.
+      const { report, c, sources } = await this.compileWithSources();
+      await this.env.addModelNotes?.(report, c, sources);
       const saved = await saveReport(report, format, this.core, this.env.themeVars, this.env.target);
       if (saved) this.host.showToast(TEXT.exported);
     } catch (error) {
@@ -116,10 +117,18 @@ export class Review {
   };
 
   private async compile(): Promise<Report> {
+    return (await this.compileWithSources()).report;
+  }
+
+  private async compileWithSources(): Promise<{ report: Report; c: Comparison; sources: ReportSources }> {
     const c = this.host.comparison();
     if (!c) throw new Error('没有正在进行的比较');
     const sources = await this.host.sources(c);
-    return this.core.compileReport(reportComparison(c, sources), this.state.marks);
+    return {
+      report: await this.core.compileReport(reportComparison(c, sources), this.state.marks),
+      c,
+      sources,
+    };
   }
 
   private set(patch: Partial<ReviewState>): void {

@@ -1,5 +1,6 @@
 // The window's review object wired to its workspace, the core, the clipboard, the theme and the
 // save path of where the page runs.
+import { addModelNotes } from '../explain/windowAssistant';
 import { currentMode, type Comparison } from '../workspace/comparison';
 import { overviewInput, pairInput, sheetTextInput, workbookInput } from '../workspace/derived';
 import type { Workspace } from '../workspace/workspace';
@@ -41,6 +42,17 @@ export function windowReview(
       showToast: window.showToast,
     },
     hostReviewCore,
-    { writeClipboard: writeClipboardText, themeVars: () => currentThemeVars(), target: windowSaveTarget },
+    {
+      writeClipboard: writeClipboardText,
+      themeVars: () => currentThemeVars(),
+      target: windowSaveTarget,
+      addModelNotes: (report, c, sources) =>
+        addModelNotes(
+          report,
+          currentMode(c) === 'ov' && sources.overview
+            ? { overview: sources.overview, versionIds: c.versions.map((v) => v.id) }
+            : null,
+        ),
+    },
   );
 }
