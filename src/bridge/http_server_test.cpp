@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/embedded_files.h"
+#include "dispatch/identity.h"
 #include "dispatch/served_images.h"
 
 namespace quillo::bridge {
@@ -216,7 +217,8 @@ TEST_F(HttpServerTest, IdleConnectionsAreCappedAndTheServerKeepsServing) {
   sendText(fd, versionRequest());
   const std::string answer = readUntilClosed(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
-  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "\"0.1.2\"");
+  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4),
+            "\"" + std::string(identity::kVersion) + "\"");
   EXPECT_LE(threadCount(), before + 2 * kCap);
 
   // Every idle connection is closed: the ones pushed out at once, the rest after the timeout.

@@ -4,10 +4,12 @@
 // the command surface.
 #pragma once
 
+#include "dispatch/build_version.h"
+
 namespace quillo::identity {
 
 inline constexpr const char* kProductName = "Quillo";
-inline constexpr const char* kVersion = "0.1.2";
+inline constexpr const char* kVersion = QUILLO_BUILD_VERSION;
 inline constexpr const char* kBundleId = "com.quillo.app";
 inline constexpr const char* kWindowTitle = "Quillo · 织痕";
 inline constexpr const char* kTabbingId = "com.quillo.app.compare";
