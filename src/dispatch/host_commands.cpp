@@ -1,5 +1,6 @@
 // version, open_dialog, save_dialog, write_text_file, write_clipboard, clipboard_types,
-// read_clipboard, save_version_file, start_window_drag: the host facilities (host_facilities.h).
+// read_clipboard, save_version_file, start_window_drag, take_launch_paths: the host facilities
+// (host_facilities.h).
 #include <utility>
 
 #include "dispatch/args.h"
@@ -107,6 +108,12 @@ void addHostCommands(CommandTable& table, const HostFacilities& host) {
                if (!types) return Reply(fail(kDesktopOnly));
                return Reply(Value{Json(types(callerWindow(args)))});
              }});
+
+  table.add(
+      {"take_launch_paths", {}, Runs::Inline, [take = host.takeLaunchPaths](const Json& args) {
+         if (!take) return Reply(fail(kDesktopOnly));
+         return Reply(Value{Json(take(callerWindow(args)))});
+       }});
 
   table.add({"read_clipboard",
              {{"type", ArgKind::String}},

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dispatch/commands.h"
+#include "dispatch/identity.h"
 #include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
@@ -51,6 +52,11 @@ struct FakeDesktop {
       held.push_back(std::move(answer));
     };
     host.startWindowDrag = [this](const std::string&, int) { ++calls; };
+    host.takeLaunchPaths = [this](const std::string& window) {
+      ++calls;
+      windows.push_back(window);
+      return std::vector<std::string>{"/home/u/a.md", "/home/u/b.md"};
+    };
     return host;
   }
 };
@@ -73,9 +79,10 @@ Dispatcher desktopDispatcher(FakeDesktop& desktop, Executor& executor) {
   return Dispatcher(buildCommandTable(services), executor);
 }
 
-const char* const kHostCommands[] = {"version",         "open_dialog",       "save_dialog",
-                                     "write_text_file", "write_clipboard",   "clipboard_types",
-                                     "read_clipboard",  "save_version_file", "start_window_drag"};
+const char* const kHostCommands[] = {"version",          "open_dialog",       "save_dialog",
+                                     "write_text_file",  "write_clipboard",   "clipboard_types",
+                                     "read_clipboard",   "save_version_file", "start_window_drag",
+                                     "take_launch_paths"};
 
 TEST(HostCommands, HostileRequestsGetOneRefusalAndReachNoFacility) {
   FakeDesktop desktop;
@@ -252,6 +259,16 @@ TEST(HostCommands, ThrowingStartAnswersOnce) {
   EXPECT_EQ(after.error(), "<ok>");
 }
 
+TEST(HostCommands, LaunchPathsAreAskedForTheCallingWindow) {
+  FakeDesktop desktop;
+  ImmediateExecutor executor;
+  Dispatcher dispatcher = desktopDispatcher(desktop, executor);
+  auto paths = dispatcher.callNow("take_launch_paths", {{"$window", "compare-2"}});
+  ASSERT_TRUE(paths.ok()) << paths.error();
+  EXPECT_EQ(answerJson(paths.value()), Json::array({"/home/u/a.md", "/home/u/b.md"}));
+  EXPECT_EQ(desktop.windows, std::vector<std::string>{"compare-2"});
+}
+
 TEST(HostCommandsDeathTest, ASecondAnswerStopsLoudly) {
   Answer answer([](Reply) {});
   answer(Value{Json(nullptr)});
@@ -272,6 +289,7 @@ TEST(HostCommands, WithoutWindowsOnlyTheVersionIsOffered) {
       {"clipboard_types", Json::object()},
       {"read_clipboard", {{"type", "text/plain"}}},
       {"start_window_drag", {{"button", 1}}},
+      {"take_launch_paths", Json::object()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -282,7 +300,7 @@ TEST(HostCommands, WithoutWindowsOnlyTheVersionIsOffered) {
   }
   auto version = dispatcher.callNow("version", Json::object());
   ASSERT_TRUE(version.ok());
-  EXPECT_EQ(answerJson(version.value()), Json("0.1.2"));
+  EXPECT_EQ(answerJson(version.value()), Json(identity::kVersion));
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ struct HostFacilities {
       saveFile;
   // Starts moving the window with the pointer, as if its title bar were dragged by `button`.
   std::function<void(const std::string& window, int button)> startWindowDrag;
+  // The paths the window was opened with from the command line (`quillo a.md b.md`), handed
+  // out once: later calls answer none.
+  std::function<std::vector<std::string>(const std::string& window)> takeLaunchPaths;
 };
 
 }  // namespace quillo::dispatch

@@ -8,24 +8,56 @@ source_pid=""
 clip_pid=""
 window=""
 
-# start_app <quillo binary> <home dir>: starts the app with its data under <home dir>, waits
-# for the main window and moves it to the screen's top-left corner.
+# start_app <quillo binary> <home dir> [arguments...]: starts the app with its data under
+# <home dir> (and the arguments on its command line), waits for the main window and moves it
+# to the screen's top-left corner.
 start_app() {
-  HOME=$2 XDG_DATA_HOME=$2/data XDG_CACHE_HOME=$2/cache XDG_CONFIG_HOME=$2/config \
-    WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 "$1" >"$log" 2>&1 &
+  local program=$1 home=$2
+  shift 2
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
+    WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 "$program" "$@" >"$log" 2>&1 &
   app_pid=$!
+  wait_window || fail "no window titled 'Quillo · 织痕' appeared"
+}
+
+# wait_window: waits up to 30 s for the first window titled like the app's, sets `window` to
+# it and moves it to the screen's top-left corner; fails (status 1) when none appears.
+wait_window() {
+  window=""
   for _ in $(seq 1 60); do
     window=$(xdotool search --name '^Quillo · 织痕$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.5
   done
-  [ -n "$window" ] || fail "no window titled 'Quillo · 织痕' appeared"
+  [ -n "$window" ] || return 1
   xdotool windowmove --sync "$window" 0 0
+}
+
+# close_and_wait <window id> <pid>: closes the window, waits up to 10 s for the process <pid>
+# (a child of the test) to end and answers its exit status; fails when it goes on running.
+close_and_wait() {
+  close_window "$1"
+  for _ in $(seq 1 20); do
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.5
+  done
+  kill -0 "$2" 2>/dev/null && fail "process $2 still runs after its window closed"
+  wait "$2"
 }
 
 stop_app() {
   kill $clip_pid $source_pid $app_pid 2>/dev/null
   wait $clip_pid $source_pid $app_pid 2>/dev/null
+}
+
+# close_window <window id>: asks the window to close, as its title bar's close button does
+# (WM_DELETE_WINDOW; Xvfb runs no window manager that would send it).
+close_window() {
+  local here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  [ -x "$work/close_window" ] || cc -o "$work/close_window" "$here/close_window.c" -lX11 ||
+    fail "cannot build close_window"
+  "$work/close_window" "$1"
 }
 
 # Gray minimum and mean of a part of the window: area_stats <png> <geometry WxH+X+Y>.
@@ -46,6 +78,12 @@ wait_area() {
   done
   echo "gray min/mean: $stats"
   return 1
+}
+
+# wait_compared <png>: the comparison screen is shown: its view switch ("并排" …) is drawn in
+# the middle of the toolbar, which is empty on the home screen and while the page loads.
+wait_compared() {
+  wait_area "$1" 120x28+652+10 'min < 0.3'
 }
 
 # The home screen is drawn once its slots show dark text on the light page.
@@ -139,7 +177,7 @@ copy_summary_is() {
 begin_desktop_test() {
   test_name=$1
   app=$(realpath "$2")
-  artifacts=$3
+  artifacts=$(realpath -m "$3")
   mkdir -p "$artifacts"
   work=$(mktemp -d)
   log="$artifacts/desktop-${test_name// /-}.log"

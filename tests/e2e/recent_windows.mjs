@@ -4,29 +4,14 @@
 // nothing, removals and clearing reach the other window, and the built-in samples open
 // without being recorded, the sample pair with its eight changes.
 //   node recent_windows.mjs <quillo-bridge> <artifact dir>
-import { writeFileSync, readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { hostDrop, openHome, runScenarios, startE2e } from './harness.mjs';
+import { sampleTexts } from '../sample_texts.mjs';
 
 const { url, browser, artifactDir, workFolder, run } = await startE2e();
-const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const KEY = 'quillo.recent.v1';
-
-// The sample texts exactly as the UI defines them, compiled from its source.
-async function sampleTexts() {
-  const ts = createRequire(join(repo, 'ui', 'package.json'))('typescript');
-  const source = readFileSync(join(repo, 'ui', 'src', 'recent', 'sampleTexts.ts'), 'utf8');
-  const { outputText } = ts.transpileModule(source, {
-    compilerOptions: {
-      module: ts.ModuleKind.ESNext,
-      target: ts.ScriptTarget.ES2022,
-    },
-  });
-  return import(`data:text/javascript;base64,${Buffer.from(outputText).toString('base64')}`);
-}
 
 const work = workFolder('recent');
 const file = (name) => {

@@ -44,13 +44,21 @@ Application::Application(GtkApplication* gtkApp)
 Application::~Application() {
   executor_.finish();
   windows_.clear();
+  auto watchers = std::move(closeWatchers_);
+  for (auto& [label, watcher] : watchers) watcher();
   g_clear_object(&context_);
   g_clear_object(&session_);
 }
 
-Result<Unit> Application::createWindow(const std::string& label) {
+Result<Unit> Application::createWindow(const std::string& label,
+                                       std::vector<std::string> launchPaths) {
+  // Set before the page loads: it asks for them as it starts.
+  if (!launchPaths.empty()) launchPaths_[label] = std::move(launchPaths);
   auto window = AppWindow::create(gtkApp_, context_, session_, label, *this);
-  if (!window) return fail(window.error());
+  if (!window) {
+    launchPaths_.erase(label);
+    return fail(window.error());
+  }
   windows_[label] = std::move(window).value();
   std::fprintf(stderr, "quillo: window %s opened\n", label.c_str());
   return Unit{};
@@ -79,10 +87,34 @@ std::string Application::labelOf(WebKitWebView* view) const {
   return {};
 }
 
-void Application::forget(const std::string& label) {
+std::vector<std::string> Application::takeLaunchPaths(const std::string& label) {
+  const auto it = launchPaths_.find(label);
+  if (it == launchPaths_.end()) return {};
+  auto paths = std::move(it->second);
+  launchPaths_.erase(it);
+  return paths;
+}
+
+void Application::whenClosed(const std::string& label, std::function<void()> done) {
+  if (windows_.count(label) == 0) {
+    done();
+    return;
+  }
+  closeWatchers_.emplace(label, std::move(done));
+}
+
+void Application::forget(const std::string& closing) {
+  // A copy: `closing` is usually the window's own label, freed with the window just below.
+  const std::string label = closing;
   windows_.erase(label);
+  launchPaths_.erase(label);
   // Closing a window discards its comparison, and with it the file bytes it read.
   dispatch::releaseWindowDocuments(label);
+  auto [first, last] = closeWatchers_.equal_range(label);
+  std::vector<std::function<void()>> watchers;
+  for (auto it = first; it != last; ++it) watchers.push_back(std::move(it->second));
+  closeWatchers_.erase(first, last);
+  for (auto& watcher : watchers) watcher();
 }
 
 }  // namespace quillo::host

@@ -9,9 +9,11 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dispatch/command.h"
 #include "host/platform/linux/main_executor.h"
@@ -27,8 +29,14 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Builds a window with this label and loads the UI into it.
-  Result<Unit> createWindow(const std::string& label);
+  // Builds a window with this label and loads the UI into it. `launchPaths` (absolute) are
+  // what the window's page stages and compares first, as if dropped on its home screen.
+  Result<Unit> createWindow(const std::string& label, std::vector<std::string> launchPaths = {});
+  // The paths the window labelled `label` was opened with, once; none afterwards.
+  std::vector<std::string> takeLaunchPaths(const std::string& label);
+  // Runs `done` once the window labelled `label` has closed (at once when it is not open).
+  void whenClosed(const std::string& label, std::function<void()> done);
+  bool hasWindows() const { return !windows_.empty(); }
 
   // Delivers a host event to every open window.
   void emitToAll(const std::string& name, const Json& payload);
@@ -48,6 +56,8 @@ class Application {
   platform::MainExecutor executor_;
   std::unique_ptr<dispatch::Dispatcher> dispatcher_;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
+  std::map<std::string, std::vector<std::string>> launchPaths_;
+  std::multimap<std::string, std::function<void()>> closeWatchers_;
 };
 
 }  // namespace quillo::host

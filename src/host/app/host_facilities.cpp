@@ -89,6 +89,7 @@ dispatch::HostFacilities makeHostFacilities(Application& app) {
   host.startWindowDrag = [&app](const std::string& label, int button) {
     if (GtkWindow* window = app.windowByLabel(label)) startWindowDrag(window, button);
   };
+  host.takeLaunchPaths = [&app](const std::string& label) { return app.takeLaunchPaths(label); };
   return host;
 }
 

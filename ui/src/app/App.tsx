@@ -69,6 +69,15 @@ export function App() {
       drop: (paths, target) => void model.imports.dropPaths(paths, target),
       hover: (target) => setDropTarget(model.view() === 'home' ? target : null),
     });
+    // Files named on the command line (`quillo a.md b.md`) arrive as a drop on the home screen.
+    if (runsInDesktopApp()) {
+      invoke<string[]>('take_launch_paths').then(
+        (paths) => {
+          if (paths.length > 0) void model.imports.dropPaths(paths, 'next');
+        },
+        () => undefined,
+      );
+    }
     const onKey = (event: KeyboardEvent) =>
       handleShortcut(event, {
         screen: model.view,

@@ -61,6 +61,7 @@ export const COMMAND_NAMES = [
   'sniff_file_type',
   'split_inline_tokens',
   'start_window_drag',
+  'take_launch_paths',
   'token_similarity',
   'version',
   'version_thumbnail',

@@ -1,0 +1,37 @@
+// File: compare.h
+//
+// A comparison of two to five files without any window, as the desktop app would make it from
+// the same files dropped on its home screen in that order: the same checks and messages
+// (count, files and folders, names, families), the same readers, the pair diff for two
+// versions and the overview for three to five, and the review report the app exports with every
+// change unjudged.
+//
+// Failures are the user's message (the app's own wording wherever the app has one); nothing is
+// written on failure.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli/arguments.h"
+#include "core/util/result.h"
+
+namespace quillo::cli {
+
+enum class OutputForm { Markdown, Html, Json };
+
+struct CompareResult {
+  bool differ = false;
+  std::string text;  // the report (or the comparison as JSON) to write
+};
+
+// Stage texts for a progress line ("正在读取「a.md」…"); may be empty.
+using Progress = std::function<void(const std::string&)>;
+
+// The output form a report file name asks for: .md, .html or .json (any case).
+Result<OutputForm> outputFormFor(const std::string& reportPath);
+
+Result<CompareResult> compareFiles(const CompareRequest& request, OutputForm form,
+                                   const Progress& progress = {});
+
+}  // namespace quillo::cli
