@@ -17,6 +17,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addTableCommands(table);
   addHostCommands(table, host.facilities);
   addPdfCommands(table);
+  addPageCommands(table);
   addModelCommands(table, host);
   addSecretCommands(table, host);
   return table;

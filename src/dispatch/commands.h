@@ -64,6 +64,7 @@ void addPixelCommands(CommandTable& table);
 void addTableCommands(CommandTable& table);
 void addHostCommands(CommandTable& table, const HostFacilities& host);
 void addPdfCommands(CommandTable& table);
+void addPageCommands(CommandTable& table);
 void addModelCommands(CommandTable& table, const HostServices& host);
 void addSecretCommands(CommandTable& table, const HostServices& host);
 

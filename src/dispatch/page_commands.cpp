@@ -1,0 +1,159 @@
+// Commands of the page comparison of PDFs and slide decks: pairing pages, the distinctive lines
+// of a version's pages, and the page comparison with the visual check's results merged in.
+// Pages are read with JsonReader (dispatch/args.h) and refused with their place in the
+// dispatcher's wording; each page is handed back in page pairs exactly as it was given.
+#include <cstdint>
+
+#include "core/pages/pages.h"
+#include "dispatch/args.h"
+#include "dispatch/commands.h"
+
+namespace quillo::dispatch {
+namespace {
+
+using pages::Page;
+
+Result<Page> readPage(const JsonReader& value) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  Page page;
+  QUILLO_TRY(const auto lines, value.optionalMember("lines"));
+  if (lines) {
+    QUILLO_TRY(page.lines, lines->strings());
+  }
+  QUILLO_TRY(page.bodyTitle, value.optionalString("bodyTitle"));
+  QUILLO_TRY(page.imageKey, value.optionalString("imageKey"));
+  QUILLO_TRY(page.creationId, value.optionalString("creationId"));
+  QUILLO_TRY(page.id, value.optionalInteger("id"));
+  QUILLO_TRY(page.ocr, value.optionalString("ocr"));
+  if (page.ocr && *page.ocr != "recognized" && *page.ocr != "empty" && *page.ocr != "failed") {
+    return value.refuseMember("ocr", "unknown recognition state `" + *page.ocr + "`");
+  }
+  page.record = value.json();
+  return page;
+}
+
+Result<std::vector<Page>> readPages(const JsonReader& list) {
+  if (auto checked = list.array(); !checked) return errorOf(checked);
+  std::vector<Page> out;
+  out.reserve(list.json().size());
+  auto read = list.eachElement([&](const JsonReader& item) -> Result<Unit> {
+    QUILLO_TRY(auto page, readPage(item));
+    out.push_back(std::move(page));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  return out;
+}
+
+// A version: {id, family, pages (PDF) or slides (deck)}; the list of the other family, or of
+// a family without pages, is not read.
+Result<pages::PagedVersion> readVersion(const JsonReader& value) {
+  pages::PagedVersion out;
+  QUILLO_TRY(out.id, value.string("id"));
+  QUILLO_TRY(out.family, value.string("family"));
+  const char* field = out.family == "pdf"            ? "pages"
+                      : out.family == "presentation" ? "slides"
+                                                     : nullptr;
+  if (!field) return out;
+  QUILLO_TRY(const auto list, value.optionalMember(field));
+  if (list && !list->json().is_null()) {
+    QUILLO_TRY(out.pages, readPages(*list));
+  }
+  return out;
+}
+
+Result<pages::VisualState> readVisualState(const JsonReader& value) {
+  if (value.json().is_string()) {
+    QUILLO_TRY(auto state, value.string());
+    if (state != "pending" && state != "failed") {
+      return value.refuse("expected \"pending\", \"failed\" or statistics, got `" + state + "`");
+    }
+    return pages::VisualState{std::move(state)};
+  }
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  pages::VisualStats stats;
+  QUILLO_TRY(const auto width, value.unsignedInteger("width"));
+  QUILLO_TRY(const auto height, value.unsignedInteger("height"));
+  QUILLO_TRY(stats.changedPixels, value.unsignedInteger("changedPixels"));
+  QUILLO_TRY(const auto percent, value.member("diffPercent"));
+  QUILLO_TRY(stats.diffPercent, percent.number());
+  if (width > UINT32_MAX || height > UINT32_MAX) return value.refuse("canvas too large");
+  stats.width = static_cast<std::uint32_t>(width);
+  stats.height = static_cast<std::uint32_t>(height);
+  return pages::VisualState{stats};
+}
+
+Result<pages::VisualResults> readVisualResults(const JsonReader& value) {
+  pages::VisualResults out;
+  auto read =
+      value.eachMember([&](const std::string& key, const JsonReader& state) -> Result<Unit> {
+        QUILLO_TRY(auto parsed, readVisualState(state));
+        out.emplace(key, std::move(parsed));
+        return Unit{};
+      });
+  if (!read) return errorOf(read);
+  return out;
+}
+
+Result<pages::Family> familyArg(const std::string& command, const Json& args) {
+  const auto& family = args.at("family").get_ref<const std::string&>();
+  if (family == "pdf") return pages::Family::Pdf;
+  if (family == "presentation") return pages::Family::Presentation;
+  return fail(invalidArgs(command, "family", "expected \"pdf\" or \"presentation\""));
+}
+
+Command pageCommand(const std::string& name, std::vector<ArgSpec> args,
+                    std::function<Reply(const std::string& name, const Json& args)> body) {
+  return Command{name, std::move(args), Runs::Worker,
+                 [name, body = std::move(body)](Json& a) { return body(name, a); }};
+}
+
+}  // namespace
+
+void addPageCommands(CommandTable& table) {
+  table.add(pageCommand(
+      "pair_pages",
+      {{"left", ArgKind::Array}, {"right", ArgKind::Array}, {"family", ArgKind::String}},
+      [](const std::string& name, const Json& a) -> Reply {
+        QUILLO_TRY(const auto family, familyArg(name, a));
+        QUILLO_TRY(const auto left, readArg(name, a, "left", readPages));
+        QUILLO_TRY(const auto right, readArg(name, a, "right", readPages));
+        Json out = Json::array();
+        for (const auto& match : pages::pairPages(left, right, family)) {
+          out.push_back(pages::toJson(match));
+        }
+        return Value{std::move(out)};
+      }));
+
+  table.add(pageCommand("distinct_lines", {{"pages", ArgKind::Array}},
+                        [](const std::string& name, const Json& a) -> Reply {
+                          QUILLO_TRY(const auto list, readArg(name, a, "pages", readPages));
+                          Json out = Json::array();
+                          for (const auto& page : pages::distinctLines(list)) {
+                            out.push_back(pages::toJson(page));
+                          }
+                          return Value{std::move(out)};
+                        }));
+
+  table.add(
+      pageCommand("compare_pages",
+                  {{"left", ArgKind::Object},
+                   {"right", ArgKind::Object},
+                   {"options", ArgKind::Object, true},
+                   {"visualResults", ArgKind::Object, true}},
+                  [](const std::string& name, const Json& a) -> Reply {
+                    QUILLO_TRY(const auto left, readArg(name, a, "left", readVersion));
+                    QUILLO_TRY(const auto right, readArg(name, a, "right", readVersion));
+                    std::optional<engine::CompareOptions> options;
+                    if (a.contains("options") && !a.at("options").is_null()) {
+                      QUILLO_TRY(options, optionsArg(name, a));
+                    }
+                    std::optional<pages::VisualResults> visual;
+                    if (a.contains("visualResults") && !a.at("visualResults").is_null()) {
+                      QUILLO_TRY(visual, readArg(name, a, "visualResults", readVisualResults));
+                    }
+                    return Value{pages::toJson(pages::comparePages(left, right, options, visual))};
+                  }));
+}
+
+}  // namespace quillo::dispatch
