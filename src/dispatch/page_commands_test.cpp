@@ -45,30 +45,22 @@ TEST_F(PageCommands, PairsDistinctLinesAndComparisonSpeakTheRecords) {
 
 TEST_F(PageCommands, PdfComparisonMergesVisualResults) {
   const Json pages = Json::parse(R"([{"lines":["一"],"headings":{"0":1}},{"lines":["二"]}])");
-  auto compared = call(
-      "compare_pages",
-      {
-    {"left", {{"id", "A"}, {"family", "pdf"}, {"pages", pages}}},
-        {"right", {{"id", "B"}, {"family", "pdf"}, {"pages", pages}}},
-        {"options", {{"ignoreCase", true}}}, {
-      "visualResults", {
-        {
-          R"(["pdf","A","B",0,0])", {
-            {"width", 10}, {"height", 10}, {"changedPixels", 1}, { "diffPercent", 1 }
-          }
-        }
-      }
-    }}
-});
-ASSERT_TRUE(compared.ok()) << compared.error();
-const Json result = json(compared);
-EXPECT_EQ(result.at("options"), Json::parse(R"({"ignoreSpace":false,"ignoreCase":true})"));
-EXPECT_EQ(result.at("pages").at(0).at("status"), "视觉差异 1%");
-EXPECT_EQ(result.at("pages").at(0).at("visual").at("diffPercent"), 1);
-EXPECT_EQ(result.at("pages").at(0).at("after").at("headings"), Json::parse(R"({"0":1})"));
-EXPECT_EQ(result.at("pages").at(1).at("visual"), "pending");
-EXPECT_EQ(result.at("textPages").at(0).at("status"), "正文相同");
-EXPECT_EQ(result.at("visualPending"), 1);
+  const Json visual = Json::parse(
+      R"({"[\"pdf\",\"A\",\"B\",0,0]":{"width":10,"height":10,"changedPixels":1,"diffPercent":1}})");
+  auto compared =
+      call("compare_pages", {{"left", {{"id", "A"}, {"family", "pdf"}, {"pages", pages}}},
+                             {"right", {{"id", "B"}, {"family", "pdf"}, {"pages", pages}}},
+                             {"options", {{"ignoreCase", true}}},
+                             {"visualResults", visual}});
+  ASSERT_TRUE(compared.ok()) << compared.error();
+  const Json result = json(compared);
+  EXPECT_EQ(result.at("options"), Json::parse(R"({"ignoreSpace":false,"ignoreCase":true})"));
+  EXPECT_EQ(result.at("pages").at(0).at("status"), "视觉差异 1%");
+  EXPECT_EQ(result.at("pages").at(0).at("visual").at("diffPercent"), 1);
+  EXPECT_EQ(result.at("pages").at(0).at("after").at("headings"), Json::parse(R"({"0":1})"));
+  EXPECT_EQ(result.at("pages").at(1).at("visual"), "pending");
+  EXPECT_EQ(result.at("textPages").at(0).at("status"), "正文相同");
+  EXPECT_EQ(result.at("visualPending"), 1);
 }
 
 TEST_F(PageCommands, BadInputIsRefusedWithItsPlace) {
@@ -85,14 +77,14 @@ TEST_F(PageCommands, BadInputIsRefusedWithItsPlace) {
       {"a line that is not text",
        "distinct_lines",
        {{"pages", Json::parse(R"([{"lines":[1]}])")}},
-       "invalid args `pages` for command `distinct_lines`: pages.0.lines.0: invalid type: "
+       "invalid args `pages` for command `distinct_lines`: pages[0].lines[0]: invalid type: "
        "integer `1`, expected a string"},
       {"an unknown recognition state",
        "pair_pages",
        {{"left", Json::parse(R"([{"lines":[],"ocr":"maybe"}])")},
         {"right", Json::array()},
         {"family", "pdf"}},
-       "invalid args `left` for command `pair_pages`: left.0.ocr: unknown recognition state "
+       "invalid args `left` for command `pair_pages`: left[0].ocr: unknown recognition state "
        "`maybe`"},
       {"a visual result of the wrong kind",
        "compare_pages",
@@ -100,7 +92,7 @@ TEST_F(PageCommands, BadInputIsRefusedWithItsPlace) {
         {"right", {{"id", "B"}, {"family", "pdf"}, {"pages", Json::array()}}},
         {"visualResults", {{"k", 3}}}},
        "invalid args `visualResults` for command `compare_pages`: visualResults.k: invalid type: "
-       "integer `3`, expected an object"},
+       "integer `3`, expected a map"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
