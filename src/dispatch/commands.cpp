@@ -20,6 +20,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addPageCommands(table);
   addModelCommands(table, host);
   addSecretCommands(table, host);
+  addUpdateCommands(table, host);
   return table;
 }
 

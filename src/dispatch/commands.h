@@ -17,6 +17,7 @@
 #include "core/sheets/sheet.h"
 #include "dispatch/command.h"
 #include "dispatch/host_facilities.h"
+#include "dispatch/identity.h"
 #include "dispatch/platform/process.h"
 #include "dispatch/platform/secret_store.h"
 
@@ -43,6 +44,9 @@ struct HostServices {
   // Dialogs, clipboard, file saving and window moves: only the desktop app fills these in.
   HostFacilities facilities;
   ModelClient modelClient;
+  // The product's download page: read by the update check, opened in the browser. The build
+  // sets it; quillo-bridge lets its tests point it at a loopback page.
+  std::string downloadPage = identity::kDownloadPage;
   // The keyring holding each model preset's key.
   std::shared_ptr<platform::SecretStore> secrets = platform::systemSecretStore();
 };
@@ -67,6 +71,7 @@ void addPdfCommands(CommandTable& table);
 void addPageCommands(CommandTable& table);
 void addModelCommands(CommandTable& table, const HostServices& host);
 void addSecretCommands(CommandTable& table, const HostServices& host);
+void addUpdateCommands(CommandTable& table, const HostServices& host);
 
 // Drops what the core keeps for the window `label` (the file bytes of the versions it read,
 // the pictures served to it).

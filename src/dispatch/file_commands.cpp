@@ -1,7 +1,6 @@
 // read_local_file, inspect_paths, preview_original, open_download_page.
 #include "core/files/local_files.h"
 #include "dispatch/commands.h"
-#include "dispatch/identity.h"
 #include "dispatch/platform/preview.h"
 
 namespace quillo::dispatch {
@@ -38,8 +37,8 @@ void addFileCommands(CommandTable& table, const HostServices& host) {
              }});
 
   const auto browser = host.programs.browserOpener;
-  table.add({"open_download_page", {}, Runs::Worker, [browser](const Json&) -> Reply {
-               auto status = platform::runAndWait(browser, {identity::kDownloadPage},
+  table.add({"open_download_page", {}, Runs::Worker, [browser, page = host.downloadPage](const Json&) -> Reply {
+               auto status = platform::runAndWait(browser, {page},
                                                   platform::Stdio::Inherit);
                if (!status) return fail(status.error());
                if (!status->success()) return fail("无法打开官网下载页");

@@ -14,7 +14,8 @@ inline constexpr const char* kBundleId = "com.quillo.app";
 inline constexpr const char* kWindowTitle = "Quillo · 织痕";
 inline constexpr const char* kTabbingId = "com.quillo.app.compare";
 inline constexpr const char* kKeychainService = "com.quillo.app.model-presets";
-inline constexpr const char* kDownloadPage = "https://quillo.app/quillo/";
+// The product's download page; a build setting (cache variable QUILLO_DOWNLOAD_PAGE).
+inline constexpr const char* kDownloadPage = QUILLO_DOWNLOAD_PAGE;
 
 inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kCompareWindowPrefix = "compare-";
