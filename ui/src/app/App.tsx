@@ -21,6 +21,13 @@ import { statusTexts } from './statusText';
 import { Toast } from './Toast';
 import { Toolbar } from './Toolbar';
 import { useStore, useWindowWidth } from '../components/useStore';
+import { SettingsBanner } from '../settings/SettingsBanner';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { SETTINGS_TEXTS } from '../settings/settingsStore';
+import { themeButtonLabel } from '../settings/themeButton';
+import { hostUpdateSources, openDownloadPage } from '../settings/updateSources';
+import { useResolvedTheme } from '../settings/useResolvedTheme';
+import { browserSettingsStore } from '../settings/windowSettings';
 import { WindowModel } from './windowModel';
 import './app.css';
 
@@ -56,15 +63,25 @@ export function App() {
   const width = useWindowWidth();
   const [version, setVersion] = useState('');
   const [dropTarget, setDropTarget] = useState<Target | null>(null);
+  const [settingsStore] = useState(() => browserSettingsStore());
+  const settingsState = useStore(settingsStore);
+  const resolvedTheme = useResolvedTheme(settingsState.settings.theme);
+  useEffect(() => void settingsStore.load(), [settingsStore]);
 
-  // The settings dialog arrives later; until then a request to open it changes nothing visible.
-  const openSettings = useCallback(() => undefined, []);
+  // The dialog opens only once the stored settings are read (and migrated).
+  const openSettings = useCallback(() => {
+    if (settingsStore.getState().storageState === 'ready' && !model.dialogOpen()) model.setSettingsOpen(true);
+  }, [model, settingsStore]);
+  const cycleTheme = useCallback(() => {
+    settingsStore.cycleTheme().then(
+      () => model.showToast(SETTINGS_TEXTS.saved),
+      (failure: unknown) => model.showToast(String(failure)),
+    );
+  }, [model, settingsStore]);
 
   useEffect(() => {
     appVersion().then(setVersion, () => setVersion(''));
-    const stopSettings = listen('quillo://open-settings', () => {
-      if (!model.dialogOpen()) openSettings();
-    });
+    const stopSettings = listen('quillo://open-settings', openSettings);
     const stopDrops = listenHostDrops({
       drop: (paths, target) => void model.imports.dropPaths(paths, target),
       hover: (target) => setDropTarget(model.view() === 'home' ? target : null),
@@ -162,6 +179,23 @@ export function App() {
           width={width}
           canAppend={canAppend}
           onAppend={() => void model.imports.openFiles('next')}
+          themeLabel={themeButtonLabel(settingsState.settings.theme, resolvedTheme)}
+          onCycleTheme={cycleTheme}
+        />
+        {settingsState.storageState === 'failed' && (
+          <SettingsBanner onRetry={() => void settingsStore.reload()} />
+        )}
+        <SettingsDialog
+          open={win.settingsOpen}
+          store={settingsStore}
+          settings={settingsState.settings}
+          onClose={() => model.setSettingsOpen(false)}
+          onSaved={() => {
+            model.setSettingsOpen(false);
+            model.showToast(SETTINGS_TEXTS.saved);
+          }}
+          newId={() => crypto.randomUUID()}
+          update={{ sources: hostUpdateSources, openPage: openDownloadPage }}
         />
         <Toast toast={win.toast} onDone={model.hideToast} />
         <ImportErrorDialog message={win.importError} onClose={model.dismissError} />

@@ -1,3 +1,5 @@
+import { Tip } from '../components/Tip';
+import { THEME_BUTTON_TIP } from '../settings/themeButton';
 import type { StatusTexts } from './statusText';
 
 // Below this width the hint is hidden to keep the primary texts on one line.
@@ -8,11 +10,15 @@ export function StatusBar({
   width,
   canAppend,
   onAppend,
+  themeLabel,
+  onCycleTheme,
 }: {
   texts: StatusTexts;
   width: number;
   canAppend: boolean;
   onAppend: () => void;
+  themeLabel: string;
+  onCycleTheme: () => void;
 }) {
   return (
     <footer className="quillo-statusbar">
@@ -33,6 +39,16 @@ export function StatusBar({
             追加版本
           </button>
         )}
+        <Tip text={THEME_BUTTON_TIP}>
+          <button
+            type="button"
+            className="quillo-status-button"
+            data-testid="theme-button"
+            onClick={onCycleTheme}
+          >
+            {themeLabel}
+          </button>
+        </Tip>
       </span>
     </footer>
   );

@@ -126,6 +126,8 @@ export class WindowModel implements ControllerHost {
 
   toggleSidebar = (): void => this.update({ sidebarShown: !this.state.sidebarShown });
 
+  setSettingsOpen = (open: boolean): void => this.update({ settingsOpen: open });
+
   showToast = (text: string): void => {
     this.toastNonce += 1;
     this.update({ toast: { text, nonce: this.toastNonce } });

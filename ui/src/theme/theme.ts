@@ -1,6 +1,6 @@
 // The document theme: the stored choice ("system", "light", "dark") resolved against the
-// system's dark-mode preference. theme-boot.js applies it before the first frame; this keeps
-// it current afterwards.
+// system's dark-mode preference. theme-boot.js applies it before the first frame; the window's
+// settings keep it current afterwards.
 
 export type StoredTheme = 'system' | 'light' | 'dark';
 export type ResolvedTheme = 'light' | 'dark';
@@ -13,12 +13,4 @@ export function resolveTheme(stored: StoredTheme, systemPrefersDark: boolean): R
 export function applyTheme(theme: ResolvedTheme, root: HTMLElement = document.documentElement): void {
   root.dataset.theme = theme;
   root.style.colorScheme = theme;
-}
-
-// Follows the system preference while the stored theme is "system". Returns the unsubscribe.
-export function followSystemTheme(stored: () => StoredTheme): () => void {
-  const query = window.matchMedia('(prefers-color-scheme: dark)');
-  const update = () => applyTheme(resolveTheme(stored(), query.matches));
-  query.addEventListener('change', update);
-  return () => query.removeEventListener('change', update);
 }
