@@ -46,7 +46,7 @@ struct HostServices {
   ModelClient modelClient;
   // The product's download page: read by the update check, opened in the browser. The build
   // sets it; quillo-bridge lets its tests point it at a loopback page.
-  std::string downloadPage = identity::kDownloadPage;
+  std::string downloadPage = identity::downloadPage();
   // The keyring holding each model preset's key.
   std::shared_ptr<platform::SecretStore> secrets = platform::systemSecretStore();
 };

@@ -37,9 +37,11 @@ void addFileCommands(CommandTable& table, const HostServices& host) {
              }});
 
   const auto browser = host.programs.browserOpener;
-  table.add({"open_download_page", {}, Runs::Worker, [browser, page = host.downloadPage](const Json&) -> Reply {
-               auto status = platform::runAndWait(browser, {page},
-                                                  platform::Stdio::Inherit);
+  table.add({"open_download_page",
+             {},
+             Runs::Worker,
+             [browser, page = host.downloadPage](const Json&) -> Reply {
+               auto status = platform::runAndWait(browser, {page}, platform::Stdio::Inherit);
                if (!status) return fail(status.error());
                if (!status->success()) return fail("无法打开官网下载页");
                return Value{Json(nullptr)};

@@ -14,8 +14,6 @@ inline constexpr const char* kBundleId = "com.quillo.app";
 inline constexpr const char* kWindowTitle = "Quillo · 织痕";
 inline constexpr const char* kTabbingId = "com.quillo.app.compare";
 inline constexpr const char* kKeychainService = "com.quillo.app.model-presets";
-// The product's download page; a build setting (cache variable QUILLO_DOWNLOAD_PAGE).
-inline constexpr const char* kDownloadPage = QUILLO_DOWNLOAD_PAGE;
 
 inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kCompareWindowPrefix = "compare-";
@@ -25,5 +23,9 @@ inline constexpr int kWindowWidth = 1320;
 inline constexpr int kWindowHeight = 840;
 inline constexpr int kWindowMinWidth = 860;
 inline constexpr int kWindowMinHeight = 580;
+
+// The product's download page, a build setting (cache variable QUILLO_DOWNLOAD_PAGE, compiled
+// into identity.cpp alone).
+const char* downloadPage();
 
 }  // namespace quillo::identity

@@ -21,27 +21,13 @@ constexpr int kMaxRedirects = 5;
 
 std::vector<std::string> clientArguments(const std::string& url) {
   return {"-q",  // first: the user's personal configuration file is not read
-          "--silent",
-          "--proto",
-          "=https,http",
-          "--proto-redir",
-          "=https,http",
-          "--location",
-          "--max-redirs",
-          std::to_string(kMaxRedirects),
-          "--max-time",
+          "--silent", "--proto", "=https,http", "--proto-redir", "=https,http", "--location",
+          "--max-redirs", std::to_string(kMaxRedirects), "--max-time",
           std::to_string(model::kPageTimeLimitSeconds),
           // The heads come first, so the status survives a body cut at the limit.
-          "--include",
-          "--suppress-connect-headers",
-          "--header",
-          "Range: bytes=0-" + std::to_string(model::kPageBytes - 1),
-          "--header",
-          "Cache-Control: no-cache",
-          "--header",
-          "Pragma: no-cache",
-          "--url",
-          url};
+          "--include", "--suppress-connect-headers", "--header",
+          "Range: bytes=0-" + std::to_string(model::kPageBytes - 1), "--header",
+          "Cache-Control: no-cache", "--header", "Pragma: no-cache", "--url", url};
 }
 
 Reply readDownloadPage(const ModelClient& client, const std::string& page) {
@@ -80,9 +66,10 @@ Reply readDownloadPage(const ModelClient& client, const std::string& page) {
 }  // namespace
 
 void addUpdateCommands(CommandTable& table, const HostServices& host) {
-  table.add({"download_page_address", {}, Runs::Inline, [page = host.downloadPage](const Json&) -> Reply {
-               return Value{Json(page)};
-             }});
+  table.add(
+      {"download_page_address", {}, Runs::Inline, [page = host.downloadPage](const Json&) -> Reply {
+         return Value{Json(page)};
+       }});
   table.add({"read_download_page",
              {},
              Runs::Worker,

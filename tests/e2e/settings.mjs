@@ -188,16 +188,18 @@ await run(
             assert.equal(await button.textContent(), '外观：浅色');
             assert.equal(await theme(main), 'light');
             // The other window reads the change from storage without reloading.
-            await other.waitForFunction(() => document.documentElement.dataset.theme === 'light');
-            assert.equal(await other.getByTestId('theme-button').textContent(), '外观：浅色');
+            const otherButton = other.getByTestId('theme-button');
+            await otherButton.filter({ hasText: '外观：浅色' }).waitFor({ timeout: 5000 });
 
             await button.click();
             await main.waitForFunction(() => document.documentElement.dataset.theme === 'dark');
             assert.equal(await button.textContent(), '外观：深色');
             // The other window saves from the revision it received: nothing is refused or lost.
-            await other.getByTestId('theme-button').click();
+            await otherButton.filter({ hasText: '外观：深色' }).waitFor({ timeout: 5000 });
+            assert.equal(await theme(other), 'dark');
+            await otherButton.click();
             await toast(other, '偏好设置已保存');
-            await main.waitForFunction(() => document.documentElement.dataset.theme !== 'dark');
+            await button.filter({ hasText: '外观：跟随系统（深色）' }).waitFor({ timeout: 5000 });
             const settings = JSON.parse(await stored(main));
             assert.equal(settings.theme, 'system');
             assert.equal(settings.revision, 8);
@@ -221,7 +223,15 @@ await run(
           for (const [status, body, text, offer] of cases) {
             pageAnswer = { status, body };
             await checkButton.click();
-            await main.waitForFunction((el) => el.textContent !== '', await result.elementHandle(), { timeout: 15000 });
+            await main.waitForFunction(
+              () => {
+                const shown = document.querySelector('[data-testid="update-result"]')?.textContent;
+                const idle = [...document.querySelectorAll('button')].some((b) => b.textContent === '检查更新' && !b.disabled);
+                return shown && idle;
+              },
+              null,
+              { timeout: 15000 },
+            );
             assert.equal(await result.textContent(), text);
             assert.equal(await dialog(main).getByRole('button', { name: '打开官网下载页' }).count(), offer ? 1 : 0);
           }

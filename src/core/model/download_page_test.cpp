@@ -17,16 +17,17 @@ struct PageCase {
 TEST(DownloadPage, ReadsTheFinalResponse) {
   const std::string big(kPageBytes + 10, 'x');
   const PageCase cases[] = {
-      {"a ranged answer", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4/9\r\n\r\n<a>é", 206,
-       "<a>é"},
+      {"a ranged answer", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4/9\r\n\r\n<a>é",
+       206, "<a>é"},
       {"HTTP/2 head", "HTTP/2 200\r\ncontent-type: text/html\r\n\r\nok", 200, "ok"},
-      {"redirect followed", "HTTP/1.1 301 Moved\r\nLocation: /q/\r\n\r\nHTTP/1.1 200 OK\r\n\r\npage", 200,
-       "page"},
-      {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\ngone", 404,
-       "gone"},
+      {"redirect followed",
+       "HTTP/1.1 301 Moved\r\nLocation: /q/\r\n\r\nHTTP/1.1 200 OK\r\n\r\npage", 200, "page"},
+      {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\n\r\ngone",
+       404, "gone"},
       {"a redirect not followed keeps its body", "HTTP/1.1 302 Found\r\n\r\nmoved", 302, "moved"},
       {"empty body", "HTTP/1.1 204 No Content\r\n\r\n", 204, ""},
-      {"range ignored: cut at 128 KiB", "HTTP/1.1 200 OK\r\n\r\n" + big, 200, std::string(kPageBytes, 'x')},
+      {"range ignored: cut at 128 KiB", "HTTP/1.1 200 OK\r\n\r\n" + big, 200,
+       std::string(kPageBytes, 'x')},
       {"cut through a character, bad bytes", "HTTP/1.1 200 OK\r\n\r\na\xE4\xB8z\xFF", 200,
        "a\xEF\xBF\xBDz\xEF\xBF\xBD"},
       {"no head at all", "", -1, ""},
@@ -39,10 +40,10 @@ TEST(DownloadPage, ReadsTheFinalResponse) {
     auto answer = parsePageOutput(c.output);
     if (c.status < 0) {
       ASSERT_FALSE(answer);
-      EXPECT_EQ(answer.error().message, text::kPageUnreachable);
+      EXPECT_EQ(answer.error(), text::kPageUnreachable);
       continue;
     }
-    ASSERT_TRUE(answer) << answer.error().message;
+    ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(answer->status, c.status);
     EXPECT_EQ(answer->text, c.text);
   }

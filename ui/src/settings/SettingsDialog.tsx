@@ -205,10 +205,11 @@ function SettingsContent({ store, settings, onSaved, newId, update }: Props) {
           >
             {preset && (
               <>
-                <label className="quillo-settings-field">
-                  <span>当前连接</span>
+                <div className="quillo-settings-field">
+                  <label htmlFor="quillo-settings-preset">当前连接</label>
                   <span className="quillo-settings-inline">
                     <select
+                      id="quillo-settings-preset"
                       value={preset.id}
                       onChange={(event) => change(chooseActive(draft, event.target.value))}
                     >
@@ -226,7 +227,7 @@ function SettingsContent({ store, settings, onSaved, newId, update }: Props) {
                       添加自定义连接
                     </button>
                   </span>
-                </label>
+                </div>
                 <label className="quillo-settings-field">
                   <span>接口地址（Base URL）</span>
                   <input
