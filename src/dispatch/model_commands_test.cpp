@@ -21,6 +21,7 @@
 #include "core/model/model_request.h"
 #include "core/util/json_parse.h"
 #include "dispatch/commands.h"
+#include "dispatch/fake_client.h"
 #include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
@@ -314,24 +315,6 @@ TEST(PostModel, TimesOutWhenTheServerNeverAnswers) {
   client.timeLimitSeconds = 1;
   EXPECT_EQ(errorOf(post(server.url(), Json::object(), nullptr, client)), model::text::kTimedOut);
 }
-
-// A stand-in client: a shell script given as the program, for failures the real one cannot be
-// made to show.
-class FakeClient {
- public:
-  explicit FakeClient(const std::string& script) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillo-fake-client-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
-    std::ofstream(path_) << "#!/bin/sh\n" << script << "\n";
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
-  }
-  ~FakeClient() { std::filesystem::remove(path_); }
-  std::string path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-  static inline int count_ = 0;
-};
 
 TEST(PostModel, MapsClientFailuresToTheirTexts) {
   // A port that was free a moment ago refuses the connection.

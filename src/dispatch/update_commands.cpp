@@ -31,8 +31,9 @@ std::vector<std::string> clientArguments(const std::string& url) {
 }
 
 Reply readDownloadPage(const ModelClient& client, const std::string& page) {
+  // The address comes from the build; one the client must not reach is as good as offline.
   auto url = model::endpointUrl(page);
-  if (!url) return fail(url.error());
+  if (!url) return fail(model::text::kPageUnreachable);
   platform::PipeLimits limits;
   limits.maxOutputBytes = model::kPageHeadBytes + model::kPageBytes;
   limits.timeLimit = std::chrono::seconds(model::kPageTimeLimitSeconds) + client.grace;
