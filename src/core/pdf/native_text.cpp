@@ -223,8 +223,10 @@ NativePage readNativeText(PdfDocument& document, int page) {
   NativePage out;
   CollectingTextDev dev;
   if (!dev.isOk()) return out;
-  document.doc().displayPage(&dev, page + 1, 72, 72, 0, /*useMediaBox=*/false, /*crop=*/true,
-                             /*printing=*/false);
+  // Annotations are not the page's text, nor its pictures.
+  document.doc().displayPage(
+      &dev, page + 1, 72, 72, 0, /*useMediaBox=*/false, /*crop=*/true,
+      /*printing=*/false, nullptr, nullptr, [](Annot*, void*) { return false; }, nullptr);
   out.drawsImages = dev.drawsImages();
   const PageSize size = document.pageSize(page);
   if (size.width <= 0 || size.height <= 0) return out;

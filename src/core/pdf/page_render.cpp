@@ -123,6 +123,7 @@ bool abortCheck(void* data) { return static_cast<const std::atomic<bool>*>(data)
 void Bitmap::whiten(int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, width), y1 = std::min(y1, height);
+  if (x1 <= x0) return;  // wholly beside the bitmap
   for (int y = y0; y < y1; ++y) {
     auto* row = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width)) * 3;
     std::fill(row + static_cast<std::size_t>(x0) * 3, row + static_cast<std::size_t>(x1) * 3,
