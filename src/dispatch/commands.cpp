@@ -10,7 +10,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addFileCommands(table, host);
   addWindowCommands(table, host);
   addEngineCommands(table);
-  addIntakeCommands(table);
+  addIntakeCommands(table, host);
   addFolderCommands(table);
   addReportCommands(table);
   addPixelCommands(table);

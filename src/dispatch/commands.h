@@ -61,7 +61,7 @@ std::string takeCompareWindowLabel();
 void addFileCommands(CommandTable& table, const HostServices& host);
 void addWindowCommands(CommandTable& table, const HostServices& host);
 void addEngineCommands(CommandTable& table);
-void addIntakeCommands(CommandTable& table);
+void addIntakeCommands(CommandTable& table, const HostServices& host);
 void addFolderCommands(CommandTable& table);
 void addReportCommands(CommandTable& table);
 void addPixelCommands(CommandTable& table);

@@ -13,6 +13,7 @@
 #include "core/util/size_label.h"
 #include "dispatch/args.h"
 #include "dispatch/commands.h"
+#include "dispatch/read_tickets.h"
 #include "dispatch/served_images.h"
 
 namespace quillo::dispatch {
@@ -110,9 +111,30 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
 
 std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
 
+// A read under the page's ticket (`read`, optional): its progress goes out as events naming the
+// ticket, and `cancel_read` or the window's closing gives it up.
+template <typename Read>
+Reply ticketedRead(const Json& args, const HostServices& host, Read read) {
+  const std::string id = args.contains("read") && args["read"].is_string() ? str(args, "read") : "";
+  const std::string window = callerWindow(args);
+  auto ticket = beginRead(id, window);
+  intake::ReadHooks hooks;
+  hooks.cancelled = &ticket->cancelled;
+  if (!id.empty() && host.emitEvent) {
+    hooks.progress = [emit = host.emitEvent, id](const std::string& text) {
+      Json payload = objectWithRoom(2);
+      payload["read"] = id;
+      payload["text"] = text.empty() ? Json(nullptr) : Json(text);
+      emit(kReadProgressEvent, payload);
+    };
+  }
+  return versionReply(read(hooks), window);
+}
+
 }  // namespace
 
 void releaseWindowDocuments(const std::string& label) {
+  cancelWindowReads(label);
   documentCache().releaseOwner(label);
   releaseWindowImages(label);
 }
@@ -136,7 +158,7 @@ std::shared_ptr<const std::vector<sheets::Sheet>> heldVersionSheets(const std::s
   return file ? file->sheets : nullptr;
 }
 
-void addIntakeCommands(CommandTable& table) {
+void addIntakeCommands(CommandTable& table, const HostServices& host) {
   table.add({"classify_file",
              {{"name", ArgKind::String}, {"mime", ArgKind::String, true}},
              Runs::Inline,
@@ -210,17 +232,22 @@ void addIntakeCommands(CommandTable& table) {
          return Value{Json(formatSize(args.at("bytes").get<std::uint64_t>()))};
        }});
 
-  table.add(
-      {"read_version", {{"path", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
-         return versionReply(intake::readVersionPath(str(args, "path")), callerWindow(args));
-       }});
+  table.add({"read_version",
+             {{"path", ArgKind::String}, {"read", ArgKind::String, true}},
+             Runs::Worker,
+             [host](const Json& args) -> Reply {
+               return ticketedRead(args, host, [&](const intake::ReadHooks& hooks) {
+                 return intake::readVersionPath(str(args, "path"), hooks);
+               });
+             }});
 
   table.add({"read_version_bytes",
              {{"name", ArgKind::String},
               {"bytes", ArgKind::Bytes},
-              {"platformType", ArgKind::String, true}},
+              {"platformType", ArgKind::String, true},
+              {"read", ArgKind::String, true}},
              Runs::Worker,
-             [](const Json& args) -> Reply {
+             [host](const Json& args) -> Reply {
                auto bytes = decodeBytes(args.at("bytes"));
                if (!bytes)
                  return fail(invalidArgs("read_version_bytes", "bytes", "expected binary data"));
@@ -228,11 +255,10 @@ void addIntakeCommands(CommandTable& table) {
                    args.contains("platformType") && args["platformType"].is_string()
                        ? str(args, "platformType")
                        : "";
-               return versionReply(
-                   intake::readVersionFile(
-                       {str(args, "name"), type,
-                        std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))}),
-                   callerWindow(args));
+               auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+               return ticketedRead(args, host, [&](const intake::ReadHooks& hooks) {
+                 return intake::readVersionFile({str(args, "name"), type, shared}, hooks);
+               });
              }});
 
   table.add({"pasted_text_version",
@@ -279,6 +305,13 @@ void addIntakeCommands(CommandTable& table) {
          return Value{
              Bytes{std::vector<std::uint8_t>(thumbnail->bytes.begin(), thumbnail->bytes.end()),
                    thumbnail->mime}};
+       }});
+
+  // Gives up a read started with the ticket `read`: true when it was still running. The read
+  // then fails, and its answer is for nobody.
+  table.add(
+      {"cancel_read", {{"read", ArgKind::String}}, Runs::Inline, [](const Json& args) -> Reply {
+         return Value{Json(cancelRead(str(args, "read")))};
        }});
 
   table.add({"release_versions",

@@ -5,6 +5,7 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/read_pages.h"
 #include "dispatch/commands.h"
+#include "dispatch/read_tickets.h"
 #include "dispatch/served_images.h"
 
 namespace quillo::dispatch {
@@ -54,7 +55,8 @@ void addPdfCommands(CommandTable& table) {
                return Value{std::move(out)};
              }});
 
-  // One page read again, with recognition where it needs it: {page, layout}.
+  // One page read again, with recognition where it needs it: {page, layout}. Closing the
+  // window gives the read up.
   table.add({"read_pdf_page",
              {{"id", ArgKind::String}, {"page", ArgKind::UInt}},
              Runs::Worker,
@@ -62,7 +64,9 @@ void addPdfCommands(CommandTable& table) {
                auto file = heldPdf(args);
                if (!file) return fail(file.error());
                const auto page = args.at("page").get<std::uint64_t>();
+               auto ticket = beginRead("", callerWindow(args));
                pdf::ReadOptions options;
+               options.cancelled = &ticket->cancelled;
                options.page = static_cast<int>(std::min<std::uint64_t>(page, INT32_MAX));
                auto pages = pdf::readPdfPages(*file->bytes, file->name, options);
                if (!pages) return fail(pages.error());

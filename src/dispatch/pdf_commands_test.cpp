@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "core/pdf/read_pages.h"
 #include "core/pdf/test_pdfs.h"
 #include "dispatch/commands.h"
+#include "dispatch/read_tickets.h"
 #include "dispatch/served_images.h"
 #include "dispatch/test_executor.h"
 
@@ -96,6 +102,50 @@ TEST_F(PdfCommands, Refusals) {
     ASSERT_FALSE(reply.ok());
     EXPECT_EQ(reply.error(), c.error);
   }
+}
+
+// A read under a ticket tells its page's progress by events naming the ticket; giving it up
+// by the ticket ends it before its next page, and the recognition queue is free again.
+TEST(ReadTickets, ProgressNamesTheTicketAndCancellingEndsTheRead) {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<Json> events;
+  HostServices host;
+  host.emitEvent = [&](const std::string& name, const Json& payload) {
+    std::lock_guard lock(mutex);
+    if (name == kReadProgressEvent) events.push_back(payload);
+    arrived.notify_all();
+  };
+  ImmediateExecutor executor;
+  Dispatcher dispatcher(buildCommandTable(host), executor);
+  auto scannedPage = [](cairo_t* cr) {
+    pdf::testing::pasteTextPicture(cr, 0, 0, pdf::testing::kPageWidth, 160, {"Scanned words"}, 24);
+  };
+  const auto bytes = pdf::testing::drawPdf({scannedPage, scannedPage});
+  const Json args = {{"name", "scan.pdf"},
+                     {"bytes", Json(std::vector<int>(bytes.begin(), bytes.end()))},
+                     {"read", "ticket-1"},
+                     {"$window", "main"}};
+  auto reading = std::async(std::launch::async,
+                            [&] { return dispatcher.callNow("read_version_bytes", args); });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(120), [&] { return !events.empty(); }));
+  }
+  EXPECT_EQ(answerJson(dispatcher.callNow("cancel_read", {{"read", "ticket-1"}}).value()),
+            Json(true));
+  const Reply answer = reading.get();
+  ASSERT_FALSE(answer.ok());
+  EXPECT_NE(answer.error().find(pdf::kReadCancelled), std::string::npos) << answer.error();
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], (Json{{"read", "ticket-1"}, {"text", "正在识别「scan.pdf」第 1 / 2 页"}}));
+    EXPECT_EQ(events[1], (Json{{"read", "ticket-1"}, {"text", nullptr}}));
+  }
+  // The read is over: its ticket names nothing any more.
+  EXPECT_EQ(answerJson(dispatcher.callNow("cancel_read", {{"read", "ticket-1"}}).value()),
+            Json(false));
 }
 
 }  // namespace

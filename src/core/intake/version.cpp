@@ -119,7 +119,8 @@ Json baseRecord(const std::string& id, const std::string& name, const std::strin
 // Reads the family's content into the record, a table's sheets and a picture's pixels into
 // `out`; failures are raw (not yet wrapped).
 Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecord& family,
-                         const std::optional<std::string>& sniffed, ReadVersion& out) {
+                         const std::optional<std::string>& sniffed, const ReadHooks& hooks,
+                         ReadVersion& out) {
   const auto& bytes = *file.bytes;
   if (family.family == kFamilyText) {
     if (sniffed == "application/zip") return fail(archiveMessage(file.name));
@@ -174,7 +175,8 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
     return Unit{};
   }
   if (family.family == kFamilyPdf) {
-    auto pages = pdf::readPdfPages(bytes, file.name, {});
+    auto pages = pdf::readPdfPages(bytes, file.name,
+                                   {.progress = hooks.progress, .cancelled = hooks.cancelled});
     if (!pages) return fail(pages.error());
     Json records = Json::array();
     Json layouts = Json::array();
@@ -221,7 +223,7 @@ std::string wrapReadError(std::string_view name, const std::string& message) {
   return "无法读取「" + std::string(name) + "」：" + message;
 }
 
-Result<ReadVersion> readVersionFile(FileObject file) {
+Result<ReadVersion> readVersionFile(FileObject file, const ReadHooks& hooks) {
   if (!file.bytes) file.bytes = std::make_shared<const std::vector<std::uint8_t>>();
   if (auto refusal = checkFileName(file.name)) return fail(wrapReadError(file.name, *refusal));
   const auto sniffed = sniffFileType(*file.bytes);
@@ -230,7 +232,7 @@ Result<ReadVersion> readVersionFile(FileObject file) {
   Json record = baseRecord(newVersionId(), file.name, "本地文件", nullptr, file.bytes->size(),
                            fileExtension(file.name), family);
   ReadVersion out;
-  if (auto filled = fillContent(record, file, family, sniffed, out); !filled) {
+  if (auto filled = fillContent(record, file, family, sniffed, hooks, out); !filled) {
     return fail(wrapReadError(file.name, filled.error()));
   }
   out.record = std::move(record);
@@ -238,14 +240,15 @@ Result<ReadVersion> readVersionFile(FileObject file) {
   return out;
 }
 
-Result<ReadVersion> readVersionPath(const std::string& path) {
+Result<ReadVersion> readVersionPath(const std::string& path, const ReadHooks& hooks) {
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   if (name.empty()) name = "未命名文件";
   if (auto refusal = checkFileName(name)) return fail(*refusal);
   auto bytes = files::readLocalFile(path, readLimitFor(classifyFile(name, "").family));
   if (!bytes) return fail(wrapReadError(name, bytes.error()));
   auto version = readVersionFile(
-      FileObject{name, "", std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+      FileObject{name, "", std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))},
+      hooks);
   if (!version) return version;
   // Rebuild the head so `path` sits in its place in the field order.
   Json& old = version->record;

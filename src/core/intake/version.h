@@ -18,7 +18,9 @@
 // other becomes "无法读取「{name}」：{message}".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,8 +52,16 @@ struct ReadVersion {
   std::shared_ptr<const Bitmap> picture;
 };
 
-Result<ReadVersion> readVersionFile(FileObject file);
-Result<ReadVersion> readVersionPath(const std::string& path);
+// What a long read (a PDF whose pages are recognised) reports and listens to while it runs.
+struct ReadHooks {
+  // Told the progress text while a page is recognised, and an empty text when it ends.
+  std::function<void(const std::string&)> progress;
+  // Set by another thread to give the reading up; it then fails with pdf::kReadCancelled.
+  const std::atomic<bool>* cancelled = nullptr;
+};
+
+Result<ReadVersion> readVersionFile(FileObject file, const ReadHooks& hooks = {});
+Result<ReadVersion> readVersionPath(const std::string& path, const ReadHooks& hooks = {});
 
 // Text pasted for the slot `letter`; "剪贴板里没有可比较的文本或文件" when it is blank.
 Result<Json> pastedTextVersion(std::string_view text, std::string_view letter);

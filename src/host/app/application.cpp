@@ -33,8 +33,10 @@ Application::Application(GtkApplication* gtkApp)
 
   dispatch::HostServices services;
   services.createCompareWindow = [this](const std::string& label) { return createWindow(label); };
+  // Events may come from worker threads (a read's progress): they reach the windows on the
+  // main context, which owns them.
   services.emitEvent = [this](const std::string& name, const Json& payload) {
-    emitToAll(name, payload);
+    executor_.runOnMain([this, name, payload] { emitToAll(name, payload); });
   };
   services.facilities = makeHostFacilities(*this);
   dispatcher_ =

@@ -94,13 +94,18 @@ describe('imports', () => {
     expect(slots()).toEqual(['first.txt', 'second.txt']);
   });
 
-  it('ignores imports of a batch that was reset and releases their versions', async () => {
+  it('ignores imports of a batch that was reset, gives up their reads and releases their versions', async () => {
     const slow = gate();
-    const { controller, log, slots, released } = setup({ '/late.txt': { gate: slow.promise } });
+    const { controller, log, slots, released, controls } = setup({ '/late.txt': { gate: slow.promise } });
     const late = controller.dropPaths(['/late.txt', '/other.txt'], 'next');
     await settle();
+    // A long read's progress shows while it runs.
+    controls.get('/late.txt')?.progress('正在识别「late.pdf」第 1 / 3 页');
+    expect(controller.getState().ocrProgress).toBe('正在识别「late.pdf」第 1 / 3 页');
+    expect(controls.get('/late.txt')?.signal?.aborted).toBe(false);
     controller.reset();
-    expect(controller.getState().busy).toBe(false);
+    expect(controls.get('/late.txt')?.signal?.aborted).toBe(true);
+    expect(controller.getState()).toMatchObject({ busy: false, ocrProgress: null });
     slow.open();
     await late;
     expect(slots()).toEqual([null, null]);

@@ -71,6 +71,8 @@ interface Batch {
   awaitingDismissal: boolean;
   // A recent entry is being reopened: imports started meanwhile are ignored.
   reopening: boolean;
+  // Aborted when the batch is left: its reads still running are given up.
+  abandon: AbortController;
 }
 
 const newBatch = (): Batch => ({
@@ -78,6 +80,7 @@ const newBatch = (): Batch => ({
   pending: 0,
   awaitingDismissal: false,
   reopening: false,
+  abandon: new AbortController(),
 });
 
 export class ImportController {
@@ -173,6 +176,7 @@ export class ImportController {
   }
 
   reset(stage: Stage = EMPTY_STAGE): void {
+    this.batch.abandon.abort();
     this.batch = newBatch();
     this.applying = null;
     this.update({ busy: false, ocrProgress: null });
@@ -200,6 +204,7 @@ export class ImportController {
         progress: (text) => {
           if (this.batch === batch) this.update({ ocrProgress: text });
         },
+        signal: batch.abandon.signal,
         startCompareWith: (versions, request) => this.host.startCompareWith(versions, request),
         openFolderPair: (pair) => this.host.openFolderPair(pair),
         clearStage: () => this.setStage(EMPTY_STAGE),
@@ -245,7 +250,15 @@ export class ImportController {
       const candidates = await produced;
       if (candidates.length === 0 || batch !== this.batch) return;
       const base = append ? fileItems(this.host.comparisonVersions()) : this.state.stage;
-      const items = await stageAndRead(this.core, base, target, candidates, progress, append);
+      const items = await stageAndRead(
+        this.core,
+        base,
+        target,
+        candidates,
+        progress,
+        append,
+        batch.abandon.signal,
+      );
       if (batch !== this.batch) {
         releaseItems(this.core, items);
         return;

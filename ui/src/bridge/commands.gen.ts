@@ -3,6 +3,7 @@ export const COMMAND_NAMES = [
   'align_versions',
   'build_overview',
   'build_redline_blocks',
+  'cancel_read',
   'cell_address_label',
   'cell_change_key',
   'cell_segments',

@@ -24,7 +24,10 @@ export async function candidatesFromPaths(core: IntakeCore, paths: readonly stri
       return {
         kind: 'file',
         stub: await core.fileStub(name, ''),
-        read: async () => ({ kind: 'file', value: await core.readVersionPath(path) }),
+        read: async (progress, signal) => ({
+          kind: 'file',
+          value: await core.readVersionPath(path, { progress, signal }),
+        }),
       };
     }),
   );
@@ -41,9 +44,12 @@ export async function candidateFromFile(core: IntakeCore, file: FileLike): Promi
   return {
     kind: 'file',
     stub: await core.fileStub(file.name, file.type),
-    read: async () => ({
+    read: async (progress, signal) => ({
       kind: 'file',
-      value: await core.readVersionBytes(file.name, new Uint8Array(await file.arrayBuffer()), file.type),
+      value: await core.readVersionBytes(file.name, new Uint8Array(await file.arrayBuffer()), file.type, {
+        progress,
+        signal,
+      }),
     }),
   };
 }

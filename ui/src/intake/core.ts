@@ -1,12 +1,19 @@
 // What intake asks of the core: classification, checks and reading files into versions.
 // An interface so the staging and import logic runs in tests against a small fake.
 import { bytesArg, invoke } from '../bridge';
+import { ticketedRead, type ReadControl } from './longRead';
 import type { FileStub, Version } from './types';
 
 export interface IntakeCore {
   inspectPaths(paths: string[]): Promise<string[]>;
-  readVersionPath(path: string): Promise<Version>;
-  readVersionBytes(name: string, bytes: Uint8Array, platformType: string): Promise<Version>;
+  // With a control, the read reports its progress and is given up when the signal aborts.
+  readVersionPath(path: string, control?: ReadControl): Promise<Version>;
+  readVersionBytes(
+    name: string,
+    bytes: Uint8Array,
+    platformType: string,
+    control?: ReadControl,
+  ): Promise<Version>;
   pastedTextVersion(text: string, letter: string): Promise<Version>;
   fileStub(name: string, platformType: string): Promise<FileStub>;
   checkFileName(name: string): Promise<string | null>;
@@ -22,9 +29,12 @@ const stubFields = ({ name, family, formatLabel }: FileStub): FileStub => ({ nam
 
 export const hostCore: IntakeCore = {
   inspectPaths: (paths) => invoke('inspect_paths', { paths }),
-  readVersionPath: (path) => invoke('read_version', { path }),
-  readVersionBytes: (name, bytes, platformType) =>
-    invoke('read_version_bytes', { name, bytes: bytesArg(bytes), platformType }),
+  readVersionPath: (path, control) =>
+    ticketedRead(control, (read) => invoke('read_version', { path, ...(read ? { read } : {}) })),
+  readVersionBytes: (name, bytes, platformType, control) =>
+    ticketedRead(control, (read) =>
+      invoke('read_version_bytes', { name, bytes: bytesArg(bytes), platformType, ...(read ? { read } : {}) }),
+    ),
   pastedTextVersion: (text, letter) => invoke('pasted_text_version', { text, letter }),
   fileStub: (name, platformType) => invoke('file_stub', { name, platformType }),
   checkFileName: (name) => invoke('check_file_name', { name }),

@@ -24,6 +24,7 @@ export async function stageAndRead(
   candidates: readonly Candidate[],
   progress: Progress,
   appendOnly: boolean,
+  signal?: AbortSignal,
 ): Promise<StagedItem[]> {
   const baseStubs = base.map((slot) => (slot ? asPlaced(slot) : null));
   const placed = placeItems(baseStubs, candidates.map(candidatePlaced), target).filter(
@@ -46,7 +47,7 @@ export async function stageAndRead(
 
   // All reads run together; the first failure in candidate order is the import's message,
   // and the versions that were read are released since they will never be shown.
-  const settled = await Promise.allSettled(candidates.map((candidate) => candidate.read(progress)));
+  const settled = await Promise.allSettled(candidates.map((candidate) => candidate.read(progress, signal)));
   const items = settled.flatMap((result) => (result.status === 'fulfilled' ? [result.value] : []));
   const failure = settled.find((result) => result.status === 'rejected');
   try {

@@ -6,6 +6,7 @@
 // not recorded throws; add it to the file and record it (tests/fake/core_answers.mjs --write).
 import recorded from './coreAnswers.json';
 import type { IntakeCore } from './core';
+import type { ReadControl } from './longRead';
 import type { FileStub, Version } from './types';
 
 type Answer = { ok?: unknown; error?: string } | null;
@@ -39,10 +40,13 @@ let sequence = 0;
 export function fakeCore(files: Record<string, FakeFile> = {}) {
   const reads: string[] = [];
   const released: string[] = [];
+  // The progress and abort signal each read by path was given, by path.
+  const controls = new Map<string, ReadControl | undefined>();
   const core: IntakeCore = {
     inspectPaths: async (paths) => paths.map((path) => (files[path]?.directory ? 'directory' : 'file')),
-    readVersionPath: async (path) => {
+    readVersionPath: async (path, control) => {
       reads.push(path);
+      controls.set(path, control);
       const file = files[path] ?? {};
       await file.gate;
       const name = path.slice(path.lastIndexOf('/') + 1);
@@ -66,7 +70,7 @@ export function fakeCore(files: Record<string, FakeFile> = {}) {
       return ids.length;
     },
   };
-  return { core, reads, released };
+  return { core, reads, released, controls };
 }
 
 function version(stub: FileStub, path?: string): Version {

@@ -68,7 +68,8 @@ export type Progress = (text: string | null) => void;
 export interface Candidate {
   kind: 'file' | 'folder';
   stub?: FileStub;
-  read: (progress: Progress) => Promise<StagedItem>;
+  // `signal` gives the read up when the import is abandoned.
+  read: (progress: Progress, signal?: AbortSignal) => Promise<StagedItem>;
 }
 
 // The screen a window shows: the home screen with its slots, a folder comparison, or a comparison.

@@ -31,6 +31,8 @@ export interface ReopenContext {
   // Paths can be read again only through the desktop host.
   desktop: boolean;
   progress: Progress;
+  // Aborted when the user leaves: the reads still running are given up.
+  signal?: AbortSignal;
   startCompareWith(versions: Version[], request: StartRequest): unknown;
   openFolderPair(pair: [FolderSource, FolderSource]): void;
   // The stage becomes two empty slots.
@@ -52,7 +54,15 @@ async function readAgain(entry: RecentEntry, ctx: ReopenContext): Promise<Staged
       kinds.some((item, i) => (item.kind === 'folder') !== (entry.versions[i].family === 'folder'));
     const candidates = await candidatesFromPaths(ctx.core, paths);
     if (kindChanged(candidates)) throw new Error(REOPEN_MSG.kindChanged);
-    const items = await stageAndRead(ctx.core, EMPTY_STAGE, 'next', candidates, ctx.progress, false);
+    const items = await stageAndRead(
+      ctx.core,
+      EMPTY_STAGE,
+      'next',
+      candidates,
+      ctx.progress,
+      false,
+      ctx.signal,
+    );
     if (kindChanged(items)) throw new Error(REOPEN_MSG.kindChanged);
     return items;
   } catch (error) {
