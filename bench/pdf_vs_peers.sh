@@ -4,8 +4,9 @@
 #
 #   text   a 50-page text-only PDF: readPdfPages (in-process, best of rounds) against
 #          `pdftotext` on the same file (best of rounds). No page is recognised or drawn.
-#   scan   one 300-dpi scanned page of English and Chinese: readPdfPages (the first round pays
-#          for creating the engine, like every command-line run) against the `tesseract`
+#   scan   one 300-dpi scanned page of English and Chinese: pdf_bench in a new process each
+#          round (cold: creating the engine included, like every command-line run) and
+#          readPdfPages again in one process (warm), against the `tesseract`
 #          command line on the same picture, one OpenMP thread (OMP_THREAD_LIMIT=1), the same
 #          language data (eng+chi_sim), LSTM only, single-block segmentation (--psm 6).
 #   memory a 500-page text-only PDF read once: peak resident memory from /usr/bin/time -v.
@@ -43,7 +44,8 @@ echo "text 50 pages: ours ${ours} ms ($pages pages, $lines lines, $recognised re
   "pdftotext ${peer} ms, ratio $(ratio "$ours" "$peer")"
 
 scan_rounds=$(((rounds + 1) / 2))
-read -r warm _ slines recognised cold < <("$bench" read "$work/scan.pdf" "$scan_rounds")
+read -r warm _ slines _ _ < <("$bench" read "$work/scan.pdf" "$scan_rounds")
+cold=$(best_of "$scan_rounds" "$bench" read "$work/scan.pdf" 1)  # a new process each, as the peer
 peer=$(best_of "$scan_rounds" env OMP_THREAD_LIMIT=1 tesseract "$work/scan.png" - \
   -l eng+chi_sim --oem 1 --psm 6)
 echo "scan 1 page: ours ${cold} ms cold (engine created), ${warm} ms warm ($slines lines)," \
