@@ -69,6 +69,7 @@ void addTableCommands(CommandTable& table);
 void addHostCommands(CommandTable& table, const HostFacilities& host);
 void addPdfCommands(CommandTable& table);
 void addPageCommands(CommandTable& table);
+void addSlideCommands(CommandTable& table);
 void addModelCommands(CommandTable& table, const HostServices& host);
 void addSecretCommands(CommandTable& table, const HostServices& host);
 void addUpdateCommands(CommandTable& table, const HostServices& host);
@@ -99,6 +100,14 @@ std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 inline Error fileReleased(const std::string& versionId) {
   return fail("版本「" + versionId + "」的文件已释放");
 }
+
+// A deck version's first slide drawn as a PNG card picture (180 pixels wide); nothing for any
+// other file, or a deck whose first slide cannot be drawn.
+std::optional<std::vector<std::uint8_t>> deckThumbnail(const std::string& versionId,
+                                                       const intake::CachedFile& file);
+
+// The refusal of a slide that cannot be drawn; the page shows it in the slide's place.
+inline constexpr const char* kSlideNotDrawn = "此页无法渲染，可打开原件核对";
 
 // The file bytes of a version this process read and still holds, or null.
 std::shared_ptr<const std::vector<std::uint8_t>> heldVersionBytes(const std::string& versionId);

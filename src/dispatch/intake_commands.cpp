@@ -9,6 +9,7 @@
 #include "core/intake/thumbnail.h"
 #include "core/intake/version.h"
 #include "core/intake/word_layout.h"
+#include "core/slides/render_cache.h"
 #include "core/util/json_write.h"
 #include "core/util/size_label.h"
 #include "dispatch/args.h"
@@ -136,6 +137,7 @@ Reply ticketedRead(const Json& args, const HostServices& host, Read read) {
 void releaseWindowDocuments(const std::string& label) {
   cancelWindowReads(label);
   documentCache().releaseOwner(label);
+  slides::drawingCache().releaseOwner(label);
   releaseWindowImages(label);
 }
 
@@ -293,12 +295,15 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
          return Value{Bytes{layout ? std::move(layout).value() : *file->bytes}};
        }});
 
-  // The preview picture an office package carries, or a PDF's first page, for version cards;
-  // null when there is none.
+  // A deck's first slide, the preview picture an office package carries, or a PDF's first
+  // page, for version cards; null when there is none.
   table.add(
       {"version_thumbnail", {{"id", ArgKind::String}}, Runs::Worker, [](const Json& args) -> Reply {
-         auto file = documentCache().get(str(args, "id"));
+         const std::string id = str(args, "id");
+         auto file = documentCache().get(id);
          if (!file) return Value{Json(nullptr)};
+         if (auto slide = deckThumbnail(id, *file))
+           return Value{Bytes{std::move(*slide), "image/png"}};
          auto thumbnail = intake::embeddedThumbnail(*file->bytes);
          if (!thumbnail) thumbnail = intake::pdfThumbnail(*file->bytes);
          if (!thumbnail) return Value{Json(nullptr)};
@@ -320,6 +325,7 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
              [](const Json& args) -> Reply {
                const auto ids = args.at("ids").get<std::vector<std::string>>();
                releaseVersionImages(ids);
+               slides::drawingCache().release(ids);
                return Value{Json(documentCache().release(ids))};
              }});
 }

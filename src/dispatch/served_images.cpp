@@ -16,7 +16,9 @@ struct Store {
     std::string id;
     std::string owner;
   };
-  std::map<std::string, VersionImage> byVersion;  // version files, by version id
+  // Pictures living as long as a held version, by version id and key: the version's own file
+  // (key "") and the drawings made from it.
+  std::map<std::string, std::map<std::string, VersionImage>> byVersion;
 };
 
 Store& store() {
@@ -56,17 +58,26 @@ std::string serveImage(std::vector<std::uint8_t> bytes, std::string contentType,
   return kImageRoutePrefix + id;
 }
 
+std::string serveVersionDrawing(const std::string& versionId, const std::string& key,
+                                std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                std::string contentType, const std::string& owner) {
+  auto& s = store();
+  std::lock_guard lock(s.mutex);
+  auto& entry = s.byVersion[versionId][key];
+  if (!entry.id.empty()) {
+    const auto it = s.images.find(entry.id);
+    if (it != s.images.end() && it->second.bytes == bytes) return kImageRoutePrefix + entry.id;
+    s.images.erase(entry.id);
+  }
+  entry = {randomId(), owner};
+  s.images[entry.id] = {std::move(bytes), std::move(contentType)};
+  return kImageRoutePrefix + entry.id;
+}
+
 std::string serveVersionImage(const std::string& versionId,
                               std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                               std::string contentType, const std::string& owner) {
-  const std::string id = randomId();
-  auto& s = store();
-  std::lock_guard lock(s.mutex);
-  auto& entry = s.byVersion[versionId];
-  if (!entry.id.empty()) s.images.erase(entry.id);
-  entry = {id, owner};
-  s.images[id] = {std::move(bytes), std::move(contentType)};
-  return kImageRoutePrefix + id;
+  return serveVersionDrawing(versionId, "", std::move(bytes), std::move(contentType), owner);
 }
 
 void releaseVersionImages(const std::vector<std::string>& versionIds) {
@@ -75,7 +86,7 @@ void releaseVersionImages(const std::vector<std::string>& versionIds) {
   for (const auto& versionId : versionIds) {
     const auto it = s.byVersion.find(versionId);
     if (it == s.byVersion.end()) continue;
-    s.images.erase(it->second.id);
+    for (const auto& [key, image] : it->second) s.images.erase(image.id);
     s.byVersion.erase(it);
   }
 }
@@ -93,11 +104,14 @@ std::optional<ServedImage> servedImage(const std::string& path) {
 void releaseWindowImages(const std::string& owner) {
   auto& s = store();
   std::lock_guard lock(s.mutex);
-  std::erase_if(s.byVersion, [&s, &owner](const auto& entry) {
-    if (entry.second.owner != owner) return false;
-    s.images.erase(entry.second.id);
-    return true;
-  });
+  for (auto& [versionId, images] : s.byVersion) {
+    std::erase_if(images, [&s, &owner](const auto& entry) {
+      if (entry.second.owner != owner) return false;
+      s.images.erase(entry.second.id);
+      return true;
+    });
+  }
+  std::erase_if(s.byVersion, [](const auto& entry) { return entry.second.empty(); });
   const auto it = s.idsByOwner.find(owner);
   if (it == s.idsByOwner.end()) return;
   for (const auto& id : it->second) s.images.erase(id);

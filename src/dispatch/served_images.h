@@ -7,7 +7,8 @@
 //
 // A picture version is served the same way — its own file as read, or for a big photo a
 // smaller copy for display — so the page receives a small record and the web view decodes
-// the picture from its path.
+// the picture from its path; so are the drawings made from a held version (a deck's slides as
+// SVG), each under its own content type.
 //
 // Ids are 128 random bits: a path cannot be guessed from another, and knowing one gives only
 // that picture. Pictures belong to the window that asked; closing it releases them, and a
@@ -45,7 +46,14 @@ std::string serveVersionImage(const std::string& versionId,
                               std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                               std::string contentType, const std::string& owner);
 
-// Drops the files of the versions `versionIds` (unknown ids are ignored).
+// Keeps a picture drawn from the held version `versionId` (a slide, named by `key`) for as long
+// as the version is held, and answers its path. The same bytes served again under the same key
+// keep their path, so the page's cache holds; other bytes replace the earlier path.
+std::string serveVersionDrawing(const std::string& versionId, const std::string& key,
+                                std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                std::string contentType, const std::string& owner);
+
+// Drops the files of the versions `versionIds` and their drawings (unknown ids are ignored).
 void releaseVersionImages(const std::vector<std::string>& versionIds);
 
 // The picture at a request path, or nothing for an unknown or released id (and for any path

@@ -1,0 +1,400 @@
+#include "core/slides/render_slide.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "core/intake/image_decode.h"
+#include "core/slides/render_cache.h"
+#include "core/slides/render_color.h"
+#include "core/slides/render_testing_deck.h"
+#include "core/slides/text_layout.h"
+#include "core/util/utf8.h"
+
+namespace quillo::slides {
+namespace {
+
+using render_testing::Deck;
+using render_testing::deckBytes;
+using render_testing::shape;
+
+constexpr long long kInch = 914400;
+constexpr double kPixelsPerInch = 96;
+
+struct TextElement {
+  std::string text;  // all its spans' text
+  double x = 0, y = 0;
+  double fontSize = 0;
+  std::string family;
+  std::string fill;
+};
+
+struct Drawn {
+  std::string svg;
+  std::vector<TextElement> texts;
+  pugi::xml_document document;
+};
+
+void collectTexts(const pugi::xml_node& node, std::vector<TextElement>& out) {
+  for (const auto& element : node.children()) {
+    if (std::string_view(element.name()) == "text") {
+      TextElement text;
+      text.x = element.attribute("x").as_double();
+      text.y = element.attribute("y").as_double();
+      text.fontSize = element.attribute("font-size").as_double();
+      text.family = element.attribute("font-family").value();
+      text.fill = element.attribute("fill").value();
+      for (const auto& piece : element.children()) {
+        if (piece.type() == pugi::node_pcdata)
+          text.text += piece.value();
+        else
+          text.text += piece.text().get();
+      }
+      out.push_back(std::move(text));
+    } else {
+      collectTexts(element, out);
+    }
+  }
+}
+
+std::unique_ptr<Drawn> draw(const Deck& deck, std::size_t index = 0) {
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(deckBytes(deck));
+  auto model = PresentationModel::load(bytes);
+  EXPECT_TRUE(model.ok()) << (model ? "" : model.error());
+  if (!model) return nullptr;
+  auto drawing = renderSlide(**model, index);
+  EXPECT_TRUE(drawing.ok()) << (drawing ? "" : drawing.error());
+  if (!drawing) return nullptr;
+  auto out = std::make_unique<Drawn>();
+  out->svg = drawing->svg;
+  const auto parsed = out->document.load_string(out->svg.c_str());
+  EXPECT_TRUE(parsed) << parsed.description();
+  collectTexts(out->document, out->texts);
+  return out;
+}
+
+std::string withoutSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// The width a line's text takes in the family and size the drawing names.
+double drawnWidth(const TextElement& text) {
+  RunFont font;
+  const auto quote = text.family.find('\'', 1);
+  font.latin = font.eastAsian = text.family.substr(1, quote - 1);
+  return measureText(text.text, font, text.fontSize);
+}
+
+TEST(SlideRender, DocumentHasTheSlideSizeAndDrawsWithTheSvgDecoder) {
+  Deck deck;
+  deck.width = 9144000;
+  deck.height = 6858000;
+  deck.slides = {shape(2, kInch, kInch, 4 * kInch, kInch, {"Hello"})};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  const pugi::xml_node root = drawn->document.document_element();
+  EXPECT_STREQ(root.attribute("viewBox").value(), "0 0 960 720");
+  EXPECT_EQ(drawn->svg.find("foreignObject"), std::string::npos);
+  auto bitmap = intake::decodeImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(drawn->svg.data()), drawn->svg.size()),
+      "image/svg+xml");
+  ASSERT_TRUE(bitmap.ok()) << bitmap.error();
+  EXPECT_EQ(bitmap->width, 960u);
+  EXPECT_EQ(bitmap->height, 720u);
+}
+
+TEST(SlideRender, LongLineWrapsIntoTextElementsWithinTheBox) {
+  const std::string sentence =
+      "The quick brown fox jumps over the lazy dog and keeps running far beyond the edge";
+  Deck deck;
+  deck.slides = {shape(2, kInch, kInch, 3 * kInch, 3 * kInch, {sentence})};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_GE(drawn->texts.size(), 2u);
+  std::string joined;
+  const double left = kPixelsPerInch;
+  const double right = 4 * kPixelsPerInch;
+  for (std::size_t i = 0; i < drawn->texts.size(); ++i) {
+    const auto& text = drawn->texts[i];
+    SCOPED_TRACE(text.text);
+    joined += text.text;
+    EXPECT_GE(text.x, left);
+    EXPECT_LE(text.x + drawnWidth(text), right);
+    // Lines break between words, never inside one.
+    EXPECT_NE(text.text.back(), ' ');
+    if (i > 0) {
+      EXPECT_GT(text.y, drawn->texts[i - 1].y);
+    }
+  }
+  EXPECT_EQ(withoutSpaces(joined), withoutSpaces(sentence));
+}
+
+TEST(SlideRender, ChineseLineBreaksBetweenIdeographs) {
+  // Twenty ideographs without any space, in a box about eight ideographs wide.
+  const std::string sentence = "织痕比较多个版本的文件并标出每一处改动的位置";
+  Deck deck;
+  deck.slides = {shape(2, kInch, kInch, 2 * kInch, 3 * kInch, {sentence})};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_GE(drawn->texts.size(), 2u);
+  std::string joined;
+  for (const auto& text : drawn->texts) {
+    SCOPED_TRACE(text.text);
+    joined += text.text;
+    EXPECT_LE(text.x + drawnWidth(text), 3 * kPixelsPerInch);
+    // The East-Asian face of the theme (its Simplified Chinese font) draws the ideographs.
+    EXPECT_NE(text.family.find("CJK"), std::string::npos);
+  }
+  EXPECT_EQ(joined, sentence);
+}
+
+TEST(SlideRender, PlaceholderTakesItsBoxAndStyleFromLayoutAndMaster) {
+  Deck deck;
+  deck.layoutShapes =
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="2" name="Title"/><p:cNvSpPr/><p:nvPr><p:ph type="title"/></p:nvPr></p:nvSpPr>)"
+      R"(<p:spPr><a:xfrm><a:off x="1828800" y="2743200"/><a:ext cx="5486400" cy="914400"/></a:xfrm></p:spPr>)"
+      R"(<p:txBody><a:bodyPr anchor="t"/><a:lstStyle><a:lvl1pPr><a:defRPr sz="3600"/></a:lvl1pPr></a:lstStyle><a:p/></p:txBody></p:sp>)";
+  deck.slides = {
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="2" name="Title 1"/><p:cNvSpPr/><p:nvPr><p:ph type="title"/></p:nvPr></p:nvSpPr><p:spPr/>)"
+      R"(<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang="en-US"/><a:t>Quarterly results</a:t></a:r></a:p></p:txBody></p:sp>)"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 1u);
+  const auto& title = drawn->texts[0];
+  EXPECT_EQ(title.text, "Quarterly results");
+  // The layout's box (2 in, 3 in) plus the default inset; the layout's size, 36 points.
+  EXPECT_NEAR(title.x, 2 * kPixelsPerInch + 9.6, 0.5);
+  EXPECT_GT(title.y, 3 * kPixelsPerInch);
+  EXPECT_LT(title.y, 4 * kPixelsPerInch);
+  EXPECT_DOUBLE_EQ(title.fontSize, 48);
+  // The master's title style: the theme's major face, in tx1 (dk1, black).
+  EXPECT_NE(title.family.find("Serif"), std::string::npos);
+  EXPECT_EQ(title.fill, "#000000");
+}
+
+TEST(SlideRender, GroupTransformMovesAndScalesItsChildrensBoxes) {
+  // The group shows its child space (0,0)–(4 in, 4 in) in the box (1 in, 1 in)–(3 in, 3 in):
+  // a child at (2 in, 2 in) lands at (2 in, 2 in) on the slide, its 2-inch box 1 inch wide.
+  Deck deck;
+  deck.slides = {
+      R"(<p:grpSp><p:nvGrpSpPr><p:cNvPr id="5" name="g"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>)"
+      R"(<a:off x="914400" y="914400"/><a:ext cx="1828800" cy="1828800"/><a:chOff x="0" y="0"/><a:chExt cx="3657600" cy="3657600"/></a:xfrm></p:grpSpPr>)" +
+      shape(6, 2 * kInch, 2 * kInch, 2 * kInch, 2 * kInch, {"Inside"},
+            R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>)") +
+      "</p:grpSp>"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 1u);
+  EXPECT_NEAR(drawn->texts[0].x, 2 * kPixelsPerInch + 9.6, 0.5);
+  EXPECT_GT(drawn->texts[0].y, 2 * kPixelsPerInch);
+  EXPECT_LT(drawn->texts[0].y, 2.5 * kPixelsPerInch);
+  // The red box is the child's box, mapped: 96 pixels square at (192, 192).
+  EXPECT_NE(drawn->svg.find(R"(<path d="M0 0H96V96H0Z" fill="#ff0000")"), std::string::npos);
+  EXPECT_NE(drawn->svg.find("translate(192 192)"), std::string::npos);
+}
+
+TEST(SlideRender, TableCellsBecomeTextElementsInTheirColumnsAndRows) {
+  Deck deck;
+  const auto cell = [](const std::string& text) {
+    return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + text +
+           "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+  };
+  deck.slides = {
+      R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="4" name="t"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>)"
+      R"(<p:xfrm><a:off x="914400" y="914400"/><a:ext cx="3657600" cy="740664"/></p:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table">)"
+      R"(<a:tbl><a:tblPr firstRow="1" bandRow="1"><a:tableStyleId>{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol w="1828800"/><a:gridCol w="1828800"/></a:tblGrid>)"
+      R"(<a:tr h="370332">)" +
+      cell("Name") + cell("Value") + R"(</a:tr><a:tr h="370332">)" + cell("alpha") + cell("") +
+      "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 3u);
+  EXPECT_EQ(drawn->texts[0].text, "Name");
+  EXPECT_EQ(drawn->texts[1].text, "Value");
+  EXPECT_EQ(drawn->texts[2].text, "alpha");
+  EXPECT_LT(drawn->texts[0].x, 3 * kPixelsPerInch);  // first column
+  EXPECT_GE(drawn->texts[1].x, 3 * kPixelsPerInch);  // second column
+  EXPECT_NEAR(drawn->texts[0].y, drawn->texts[1].y, 0.01);
+  EXPECT_GT(drawn->texts[2].y, drawn->texts[0].y);
+  // The style's first row: bold white text on the accent colour.
+  EXPECT_EQ(drawn->texts[0].fill, "#ffffff");
+  EXPECT_NE(drawn->svg.find("fill=\"#4f81bd\""), std::string::npos);
+}
+
+TEST(SlideRender, BulletsAreOutlinesAndAutofitShrinksText) {
+  Deck deck;
+  deck.slides = {
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="3" name="Body"/><p:cNvSpPr/><p:nvPr><p:ph idx="1"/></p:nvPr></p:nvSpPr>)"
+      R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="5486400" cy="3657600"/></a:xfrm></p:spPr>)"
+      R"(<p:txBody><a:bodyPr><a:normAutofit fontScale="50000"/></a:bodyPr><a:lstStyle/>)"
+      R"(<a:p><a:r><a:rPr lang="en-US"/><a:t>First point</a:t></a:r></a:p>)"
+      R"(<a:p><a:pPr marL="457200" indent="-457200"><a:buAutoNum type="arabicPeriod"/></a:pPr><a:r><a:rPr lang="en-US"/><a:t>Numbered</a:t></a:r></a:p></p:txBody></p:sp>)"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 2u);
+  // Only the paragraphs' own text is text; the bullet and the number are drawn as paths.
+  EXPECT_EQ(drawn->texts[0].text, "First point");
+  EXPECT_EQ(drawn->texts[1].text, "Numbered");
+  // The master's body style is 28 points; the autofit halves it.
+  EXPECT_NEAR(drawn->texts[0].fontSize, 28 * 96.0 / 72 / 2, 0.01);
+  // Hanging indents: the text starts at the margin, right of its bullet.
+  EXPECT_NEAR(drawn->texts[0].x, kPixelsPerInch + 9.6 + 24, 0.5);
+  EXPECT_NEAR(drawn->texts[1].x, kPixelsPerInch + 9.6 + 48, 0.5);
+  std::size_t paths = 0;
+  for (std::size_t at = drawn->svg.find("<path d=\"M"); at != std::string::npos;
+       at = drawn->svg.find("<path d=\"M", at + 1))
+    ++paths;
+  EXPECT_EQ(paths, 2u);
+}
+
+TEST(SlideRender, PictureIsEmbeddedAndCropped) {
+  // A PNG signature is all the renderer checks before embedding the picture.
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+  const std::string png(kPng, sizeof kPng - 1);
+  Deck deck;
+  deck.extraParts = {{"ppt/media/image1.png", png}};
+  deck.slideRelationships = render_testing::relationship("rId7", "image", "../media/image1.png");
+  deck.slides = {
+      R"(<p:pic><p:nvPicPr><p:cNvPr id="4" name="p"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId7"/>)"
+      R"(<a:srcRect l="50000"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>)"
+      R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="914400" cy="914400"/></a:xfrm><a:prstGeom prst="rect"/></p:spPr></p:pic>)"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  const pugi::xpath_node image = drawn->document.select_node("//image");
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(std::string_view(image.node().attribute("xlink:href").value())
+                  .starts_with("data:image/png;base64,"));
+  // Half the picture is cropped from the left: the whole picture is twice the box, shifted left.
+  EXPECT_DOUBLE_EQ(image.node().attribute("width").as_double(), 192);
+  EXPECT_DOUBLE_EQ(image.node().attribute("x").as_double(), 0);
+}
+
+TEST(SlideColor, SchemeColoursAndModifiers) {
+  ColorContext context;
+  pugi::xml_document theme;
+  theme.load_string(render_testing::theme().c_str());
+  readColorScheme(theme.document_element(), context);
+  struct Case {
+    const char* reason;
+    const char* xml;
+    const char* hex;
+    double alpha;
+  } cases[] = {
+      {"tx1 maps to dk1", R"(<a:schemeClr val="tx1"/>)", "#000000", 1},
+      {"bg2 maps to lt2", R"(<a:schemeClr val="bg2"/>)", "#eeece1", 1},
+      {"lumMod darkens in HSL", R"(<a:srgbClr val="FFFFFF"><a:lumMod val="50000"/></a:srgbClr>)",
+       "#808080", 1},
+      {"lumMod and lumOff lighten",
+       R"(<a:schemeClr val="accent1"><a:lumMod val="20000"/><a:lumOff val="80000"/></a:schemeClr>)",
+       "#dce6f2", 1},
+      {"shade works on linear light",
+       R"(<a:srgbClr val="FFFFFF"><a:shade val="50000"/></a:srgbClr>)", "#bcbcbc", 1},
+      {"tint mixes with white", R"(<a:srgbClr val="000000"><a:tint val="50000"/></a:srgbClr>)",
+       "#bcbcbc", 1},
+      {"alpha is kept apart", R"(<a:srgbClr val="FF0000"><a:alpha val="25000"/></a:srgbClr>)",
+       "#ff0000", 0.25},
+      {"system colour's last value", R"(<a:sysClr val="windowText" lastClr="112233"/>)", "#112233",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    pugi::xml_document element;
+    element.load_string(c.xml);
+    const auto color = colorOf(element.document_element(), context);
+    ASSERT_TRUE(color.has_value());
+    EXPECT_EQ(hexColor(*color), c.hex);
+    EXPECT_DOUBLE_EQ(color->a, c.alpha);
+  }
+  pugi::xml_document unknown;
+  unknown.load_string(R"(<a:schemeClr val="nothing"/>)");
+  EXPECT_FALSE(colorOf(unknown.document_element(), context).has_value());
+}
+
+TEST(SlideRender, HostilePackagesFailOrStayBounded) {
+  // Not a ZIP, and a ZIP without a presentation.
+  const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'};
+  EXPECT_FALSE(
+      PresentationModel::load(std::make_shared<const std::vector<std::uint8_t>>(text)).ok());
+  EXPECT_FALSE(PresentationModel::load(std::make_shared<const std::vector<std::uint8_t>>(
+                                           ooxml::testing::zipOf({{"a.txt", "a"}})))
+                   .ok());
+
+  // Groups nested ten thousand deep, then a shape after them: the depth is bounded, and the
+  // drawing still comes back with the rest of the slide.
+  std::string nested;
+  for (int i = 0; i < 10000; ++i)
+    nested +=
+        R"(<p:grpSp><p:nvGrpSpPr><p:cNvPr id="9" name="g"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>)";
+  nested += shape(3, 0, 0, kInch, kInch, {"deep"});
+  for (int i = 0; i < 10000; ++i) nested += "</p:grpSp>";
+  Deck deck;
+  deck.slides = {nested + shape(4, kInch, kInch, kInch, kInch, {"after"}), "", ""};
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(deckBytes(deck));
+  auto model = PresentationModel::load(bytes);
+  ASSERT_TRUE(model.ok()) << model.error();
+  auto drawing = renderSlide(**model, 0);
+  ASSERT_TRUE(drawing.ok());
+  EXPECT_EQ(drawing->svg.find(">deep<"), std::string::npos);
+  EXPECT_NE(drawing->svg.find(">after<"), std::string::npos);
+  EXPECT_FALSE(renderSlide(**model, 3).ok());
+
+  // A slide part with a foreign root fails alone; the other slides draw.
+  auto parts = render_testing::deckParts(deck);
+  for (auto& [name, content] : parts)
+    if (name == "ppt/slides/slide2.xml") content = R"(<?xml version="1.0"?><html/>)";
+  auto mixed = PresentationModel::load(
+      std::make_shared<const std::vector<std::uint8_t>>(ooxml::testing::zipOf(parts)));
+  ASSERT_TRUE(mixed.ok());
+  EXPECT_FALSE(renderSlide(**mixed, 1).ok());
+  EXPECT_TRUE(renderSlide(**mixed, 2).ok());
+}
+
+TEST(SlideRender, ControlCharactersInTextKeepTheDocumentReadable) {
+  Deck deck;
+  deck.slides = {shape(2, kInch, kInch, 4 * kInch, kInch, {"a&#x1;b &lt;c&gt; &amp; \"d\""})};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 1u);
+  EXPECT_EQ(drawn->texts[0].text, "ab <c> & \"d\"");
+}
+
+TEST(DrawingCache, ParsesADeckOnceAndDrawsEachSlideOnce) {
+  Deck deck;
+  deck.slides = {shape(2, kInch, kInch, kInch, kInch, {"one"}),
+                 shape(2, kInch, kInch, kInch, kInch, {"two"})};
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(deckBytes(deck));
+  DrawingCache cache;
+  auto first = cache.model("v1", "main", bytes);
+  auto again = cache.model("v1", "main", bytes);
+  ASSERT_TRUE(first.ok() && again.ok());
+  EXPECT_EQ(first->get(), again->get());
+  auto a = cache.draw("v1", "main", bytes, 1);
+  auto b = cache.draw("v1", "main", bytes, 1);
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(a->svg.get(), b->svg.get());
+  EXPECT_NE(std::string(a->svg->begin(), a->svg->end()).find(">two<"), std::string::npos);
+  EXPECT_FALSE(cache.draw("v1", "main", bytes, 2).ok());
+
+  // Other bytes under the same id (a version read again) start afresh; release drops it.
+  auto other = std::make_shared<const std::vector<std::uint8_t>>(*bytes);
+  auto fresh = cache.model("v1", "main", other);
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_NE(fresh->get(), first->get());
+  cache.release({"v1"});
+  EXPECT_EQ(cache.size(), 0u);
+  ASSERT_TRUE(cache.draw("v3", "compare-1", bytes, 0).ok());
+  cache.releaseOwner("main");
+  EXPECT_EQ(cache.size(), 1u);
+  cache.releaseOwner("compare-1");
+  EXPECT_EQ(cache.size(), 0u);
+
+  const std::vector<std::uint8_t> junk = {1, 2, 3};
+  EXPECT_FALSE(
+      cache.draw("v2", "main", std::make_shared<const std::vector<std::uint8_t>>(junk), 0).ok());
+}
+
+}  // namespace
+}  // namespace quillo::slides
