@@ -64,7 +64,9 @@ function(quillo_fuzz_target name source)
              COMMAND ${CMAKE_SOURCE_DIR}/cmake/run_fuzz.sh ${QUILLO_FUZZ_DIR}/bin/fuzz_${name}
                      ${seeds} ${CMAKE_BINARY_DIR}/fuzz-work/${name} ${QUILLO_FUZZ_SECONDS})
     math(EXPR limit "${QUILLO_FUZZ_SECONDS} + 60")
-    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+    # The drawing libraries keep process-wide caches until exit; the leak checker is told so.
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit} ENVIRONMENT
+                         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
   endif()
 endfunction()
 

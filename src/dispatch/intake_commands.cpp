@@ -95,13 +95,12 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
   // A picture reaches the page by path: the web view loads and decodes the file itself, or
   // a smaller copy of a big photo (made from the pixels just decoded).
   if (version->picture) {
-    auto shown = intake::displayPicture(*version->picture, *version->file.bytes,
-                                        version->imageType);
+    auto shown =
+        intake::displayPicture(*version->picture, *version->file.bytes, version->imageType);
     record["imageUrl"] =
-        shown ? serveVersionImage(id,
-                                  std::make_shared<const std::vector<std::uint8_t>>(
-                                      std::move(shown->bytes)),
-                                  std::move(shown->contentType), owner)
+        shown ? serveVersionImage(
+                    id, std::make_shared<const std::vector<std::uint8_t>>(std::move(shown->bytes)),
+                    std::move(shown->contentType), owner)
               : serveVersionImage(id, version->file.bytes, std::move(version->imageType), owner);
   }
   documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,

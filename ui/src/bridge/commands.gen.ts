@@ -58,6 +58,7 @@ export const COMMAND_NAMES = [
   'render_markdown',
   'render_pdf_page',
   'render_scale',
+  'render_slide',
   'render_summary',
   'report_file_name',
   'report_progress',
