@@ -251,6 +251,7 @@ ReadPage recognizePage(PdfDocument& document, int page, const RecognitionPlan* p
     int nativeIndex = -1;
   };
   std::vector<Entry> entries;
+  entries.reserve(found.size() + (plan != nullptr ? plan->native.size() : 0));
   for (const auto& f : found) entries.push_back({layoutOf(f.line, f.text, canvas), -1});
   const bool withNative = plan != nullptr && !plan->native.empty();
   if (withNative) {

@@ -92,7 +92,8 @@ std::string callout(std::string body, double w, double h, double dx, double dy) 
     const double ey = dy < 0 ? 0 : h;
     p.polygon({{w / 2 - w / 12, ey}, {tx, ty}, {w / 2 + w / 12, ey}});
   }
-  return body + p.d;
+  body += p.d;
+  return body;
 }
 
 std::string star(double w, double h, int points, double inner) {

@@ -43,7 +43,7 @@ std::string gradient(RenderContext& context, const pugi::xml_node& gradFill) {
   if (stops.empty()) return {};
   std::sort(stops.begin(), stops.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  const std::string id = context.svg.nextId();
+  std::string id = context.svg.nextId();
   std::string& defs = context.svg.defs();
   const auto path = child(gradFill, "path");
   if (path) {
@@ -109,7 +109,7 @@ std::string arrowMarker(RenderContext& context, const pugi::xml_node& end, const
   const double unit = std::max(lineWidth, 2.5);
   const double length = endSize(end.attribute("len").value()) * unit;
   const double width = endSize(end.attribute("w").value()) * unit;
-  const std::string id = context.svg.nextId();
+  std::string id = context.svg.nextId();
   std::string shape;
   if (type == "oval") {
     shape = "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\"/>";

@@ -107,7 +107,7 @@ void Application::whenClosed(const std::string& label, std::function<void()> don
 
 void Application::forget(const std::string& closing) {
   // A copy: `closing` is usually the window's own label, freed with the window just below.
-  const std::string label = closing;
+  const std::string label = closing;  // NOLINT(performance-unnecessary-copy-initialization)
   windows_.erase(label);
   launchPaths_.erase(label);
   // Closing a window discards its comparison, and with it the file bytes it read.
