@@ -23,6 +23,14 @@ struct FontFace {
   double upem = 1000;
   std::string family;
   FontMetrics metrics;
+
+  FontFace() = default;
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+  ~FontFace() {
+    hb_font_destroy(font);  // both accept null
+    hb_face_destroy(face);
+  }
 };
 
 namespace {
