@@ -13,12 +13,13 @@ are shown beside it (steadier on a loaded machine). Ratios are ours ÷ the peer'
 below 1 means ours is faster. Usage:
   bench/slides_vs_peers.py <build dir> [--rounds N] [--slides 200] [--picture-kb 300] [--keep DIR]
 """
-import argparse, importlib.util, os, shutil, subprocess, sys, tempfile
+import argparse, os, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location('readers', os.path.join(HERE, 'readers_vs_peers.py'))
-readers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(readers)  # its timing helpers: run_best, timed, in_process, bridge_read
+# The readers' benchmark beside this one lends its timing helpers: run_best, timed, in_process,
+# bridge_read (it runs nothing when imported).
+sys.path.insert(0, HERE)
+import readers_vs_peers as readers  # noqa: E402
 
 
 def peer(path):
