@@ -9,6 +9,7 @@
 // requests are shared within the window, and a window whose write was lost merges its
 // entries into the stored cache on its next read.
 import type { KeyValueStorage, NamedLocks } from '../recent/store';
+import { onOtherWindowsChange, windowStorage } from '../components/windowStorage';
 
 export const CACHE_KEY = 'quillo.ai.explanations.v1';
 export const MAX_ENTRIES = 200;
@@ -266,19 +267,8 @@ function touch(state: CacheState, key: string, answer: string, excerpt?: string)
 // The cache of a window in the browser: its localStorage, Web Locks when present, and resets
 // on `storage` events from other windows.
 export function browserExplanationCache(): ExplanationCache {
-  let storage: KeyValueStorage | undefined;
-  try {
-    storage = window.localStorage;
-  } catch {
-    storage = undefined;
-  }
-  const lockManager = typeof navigator !== 'undefined' ? navigator.locks : undefined;
-  const locks: NamedLocks | undefined = lockManager
-    ? { request: (name, task) => lockManager.request(name, { mode: 'exclusive' }, task) }
-    : undefined;
+  const { storage, locks } = windowStorage();
   const cache = new ExplanationCache({ storage, locks });
-  window.addEventListener('storage', (event) => {
-    if (event.storageArea === null || event.storageArea === storage) cache.storageChanged(event.key);
-  });
+  onOtherWindowsChange(storage, (key) => cache.storageChanged(key));
   return cache;
 }

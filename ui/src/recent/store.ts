@@ -6,6 +6,7 @@
 // window's list. A failed write is ignored (the window keeps the new list). Another window's
 // write, or a clear of the whole storage, reloads the list.
 import { addRecent, loadRecent, RECENT_KEY, type RecentEntry } from './entry';
+import { onOtherWindowsChange, windowStorage } from '../components/windowStorage';
 
 export interface KeyValueStorage {
   getItem(key: string): string | null;
@@ -90,19 +91,8 @@ export class RecentStore {
 // The store of a window in the browser: its localStorage and Web Locks when present, and
 // reloads on `storage` events from other windows.
 export function browserRecentStore(): RecentStore {
-  let storage: KeyValueStorage | undefined;
-  try {
-    storage = window.localStorage;
-  } catch {
-    storage = undefined;
-  }
-  const lockManager = typeof navigator !== 'undefined' ? navigator.locks : undefined;
-  const locks: NamedLocks | undefined = lockManager
-    ? { request: (name, task) => lockManager.request(name, { mode: 'exclusive' }, task) }
-    : undefined;
+  const { storage, locks } = windowStorage();
   const store = new RecentStore({ storage, locks });
-  window.addEventListener('storage', (event) => {
-    if (event.storageArea === null || event.storageArea === storage) store.storageChanged(event.key);
-  });
+  onOtherWindowsChange(storage, (key) => store.storageChanged(key));
   return store;
 }

@@ -2,22 +2,12 @@
 // of the app shares (one web context, so one lock manager and one storage), the host's keyring,
 // and a reload whenever another window changes the stored settings or clears the storage.
 import { hostSecretStore } from './secrets';
-import { SettingsStore, type KeyValueStorage, type NamedLocks } from './settingsStore';
+import { SettingsStore } from './settingsStore';
+import { onOtherWindowsChange, windowStorage } from '../components/windowStorage';
 
 export function browserSettingsStore(): SettingsStore {
-  let storage: KeyValueStorage | undefined;
-  try {
-    storage = window.localStorage;
-  } catch {
-    storage = undefined;
-  }
-  const lockManager = typeof navigator !== 'undefined' ? navigator.locks : undefined;
-  const locks: NamedLocks | undefined = lockManager
-    ? { request: (name, task) => lockManager.request(name, { mode: 'exclusive' }, task) }
-    : undefined;
+  const { storage, locks } = windowStorage();
   const store = new SettingsStore({ storage, locks, secrets: hostSecretStore() });
-  window.addEventListener('storage', (event) => {
-    if (event.storageArea === null || event.storageArea === storage) store.storageChanged(event.key);
-  });
+  onOtherWindowsChange(storage, (key) => store.storageChanged(key));
   return store;
 }
