@@ -1,9 +1,8 @@
 // The change list of text pairs and Word bodies: header with progress, filter tabs with counts,
 // one card per change that passes the filter, and the foot with what is left to judge.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef } from 'react';
 import { BatchControl } from '../explain/BatchControl';
-import type { Resolved } from '../explain/cache';
-import { ExplainControl, failureText, type ExplainState } from '../explain/ExplainControl';
+import { ExplainControl, type ExplainState } from '../explain/ExplainControl';
 import { parseExplanation } from '../explain/parse';
 import { windowAssistant } from '../explain/windowAssistant';
 import type { ChangeFilter } from '../workspace/comparison';
@@ -11,6 +10,7 @@ import type { ChangeBlock, PairDiff } from '../workspace/engineTypes';
 import { chunked } from '../workspace/chunks';
 import { LazyChunks } from '../workspace/LazyChunks';
 import { scrollNearest } from '../workspace/scrolling';
+import { NOT_ASKED, useExplanations } from './explanations';
 import { MarkControl } from './MarkControl';
 import type { Judged } from './marks';
 import { PanelHeader } from './PanelHeader';
@@ -120,62 +120,6 @@ export function ChangeList(props: ChangeListProps) {
       )}
     </section>
   );
-}
-
-const NOT_ASKED: ExplainState = {};
-
-// The explanations the list holds, by change sig: asked for one card at a time or published by
-// a batch. Requests still under way when the list goes are abandoned.
-function useExplanations() {
-  const [states, setStates] = useState<Record<string, ExplainState>>({});
-  const controllers = useRef(new Map<string, AbortController>());
-  useEffect(() => {
-    const running = controllers.current;
-    return () => running.forEach((controller) => controller.abort());
-  }, []);
-  const update = useCallback((sigs: readonly string[], change: (state: ExplainState) => ExplainState) => {
-    setStates((prev) => {
-      const next = { ...prev };
-      for (const sig of sigs) next[sig] = change(prev[sig] ?? NOT_ASKED);
-      return next;
-    });
-  }, []);
-  const publish = useCallback(
-    (sigs: readonly string[], result: Resolved) =>
-      update(sigs, (state) => ({ ...state, result, error: undefined })),
-    [update],
-  );
-  const toggle = useCallback(
-    (sig: string, open: boolean) =>
-      update([sig], (state) => ({
-        ...state,
-        open,
-        result: open && state.result ? { ...state.result, cached: true } : state.result,
-      })),
-    [update],
-  );
-  const request = useCallback(
-    (change: ChangeBlock, force: boolean) => {
-      controllers.current.get(change.sig)?.abort();
-      const controller = new AbortController();
-      controllers.current.set(change.sig, controller);
-      update([change.sig], (state) => ({ ...state, running: true, error: undefined }));
-      windowAssistant()
-        .explain(change.leftText, change.rightText, { force, signal: controller.signal })
-        .then(
-          (result) => update([change.sig], () => ({ result, open: true })),
-          (failure: unknown) => {
-            if (controller.signal.aborted) return;
-            update([change.sig], (state) => ({ ...state, running: false, error: failureText(failure) }));
-          },
-        )
-        .finally(() => {
-          if (controllers.current.get(change.sig) === controller) controllers.current.delete(change.sig);
-        });
-    },
-    [update],
-  );
-  return { states, publish, toggle, request };
 }
 
 function ChangeCard({

@@ -81,3 +81,62 @@ describe('the workbook a report is compiled from', () => {
     ]);
   });
 });
+
+describe('the page comparison a report is compiled from', () => {
+  const pdf = startComparison(
+    null,
+    [textVersion('L', [], 'pdf'), textVersion('R', [], 'pdf')],
+    null,
+  )!.comparison!;
+
+  it('sends the listed pairs with their pages reduced to lines, a missing page as null', () => {
+    const record = reportComparison(pdf, {
+      pairDiff: null,
+      overview: null,
+      pages: {
+        options: null,
+        changes: [
+          {
+            key: '["pdf","L","R",0,0]',
+            location: '第 1 页 → 第 1 页',
+            status: '视觉差异 2.5%',
+            leftIndex: 0,
+            rightIndex: 0,
+            before: { lines: ['甲'], headings: { '0': 1 } } as { lines: string[] },
+            after: { lines: ['甲'] },
+            missingText: false,
+            visualChange: true,
+            visual: { width: 10, height: 10, changedPixels: 3, diffPercent: 2.5 },
+          },
+          {
+            key: '["pdf","L","R",null,1]',
+            location: '— → 第 2 页',
+            status: '新增页',
+            leftIndex: null,
+            rightIndex: 1,
+            after: {},
+            missingText: true,
+            visualChange: false,
+          },
+        ],
+      },
+    });
+    expect(record.activeFamily).toBe('pdf');
+    expect(record.pageComparison).toEqual({
+      options: null,
+      changes: [
+        expect.objectContaining({
+          before: { lines: ['甲'] },
+          after: { lines: ['甲'] },
+          visualChange: true,
+          visual: { width: 10, height: 10, changedPixels: 3, diffPercent: 2.5 },
+        }),
+        expect.objectContaining({ leftIndex: null, before: null, after: { lines: [] }, visual: null }),
+      ],
+    });
+  });
+
+  it('sends none while the pages are still being compared', () => {
+    expect(reportComparison(pdf, { pairDiff: null, overview: null }).pageComparison).toBeNull();
+  });
+});

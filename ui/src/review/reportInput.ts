@@ -1,6 +1,7 @@
 // The `comparison` argument of compile_report: the fields of the workspace state and of the
 // engine's answers a report reads, and nothing more (version lines and alignment rows stay
-// here; the report needs only the change blocks' texts and the overview's rows and groups).
+// here; the report needs only the change blocks' texts, the overview's rows and groups, and the
+// listed page pairs with their pages' lines).
 import type { Version } from '../intake/types';
 import { activeFamily, currentMode, type Comparison } from '../workspace/comparison';
 import type { Overview, PairDiff } from '../workspace/engineTypes';
@@ -11,6 +12,47 @@ export interface ReportSources {
   overview: Overview | null;
   // Tables: the sheet comparisons and, in the plain text view, each sheet's text diff.
   workbook?: { sheets: readonly SheetComparison[]; texts: readonly SheetTextDiff[] | null } | null;
+  // PDF documents and decks: the page comparison (its listed pairs and the options in force).
+  pages?: ReportPages | null;
+}
+
+// The fields of a page pair a report reads; its pages travel with their lines only.
+export interface ReportPagePair {
+  key: string;
+  location: string;
+  status: string;
+  leftIndex: number | null;
+  rightIndex: number | null;
+  before?: { lines?: string[] };
+  after?: { lines?: string[] };
+  missingText: boolean;
+  visualChange: boolean;
+  visual?: unknown;
+}
+
+export interface ReportPages {
+  options: { ignoreSpace: boolean; ignoreCase: boolean } | null;
+  changes: readonly ReportPagePair[];
+}
+
+const pageLines = (page: { lines?: string[] } | undefined) => page && { lines: page.lines ?? [] };
+
+function pagesRecord(pages: ReportPages) {
+  return {
+    options: pages.options,
+    changes: pages.changes.map((pair) => ({
+      key: pair.key,
+      location: pair.location,
+      status: pair.status,
+      leftIndex: pair.leftIndex,
+      rightIndex: pair.rightIndex,
+      before: pageLines(pair.before) ?? null,
+      after: pageLines(pair.after) ?? null,
+      missingText: pair.missingText,
+      visualChange: pair.visualChange,
+      visual: pair.visual ?? null,
+    })),
+  };
 }
 
 const blockTexts = (diff: PairDiff) =>
@@ -62,6 +104,7 @@ export function reportComparison(c: Comparison, sources: ReportSources): Record<
     rightId: c.rightId,
     pairDiff: sources.pairDiff && { changes: blockTexts(sources.pairDiff) },
     workbook: sources.workbook ? workbookRecord(sources.workbook, mode === 'plain') : null,
+    pageComparison: sources.pages ? pagesRecord(sources.pages) : null,
     overview: overview && {
       baseId: overview.baseId,
       rows: overview.rows

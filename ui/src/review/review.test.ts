@@ -211,3 +211,21 @@ describe('export', () => {
     expect(w.toasts).toEqual(['已导出审阅报告']);
   });
 });
+
+describe('while page pairs await their visual check', () => {
+  it('copying and exporting do nothing until the checks are done', async () => {
+    const w = setUp(diffOfKinds(['m']));
+    const seen: boolean[] = [];
+    w.review.subscribe(() => seen.push(w.review.reportPending));
+    w.review.setReportPending(true);
+    w.review.setReportPending(true);
+    await w.review.handleCopySummary();
+    await w.review.exportReport('md');
+    expect(w.compiled).toEqual([]);
+    expect(w.toasts).toEqual([]);
+    w.review.setReportPending(false);
+    await w.review.exportReport('md');
+    expect(w.toasts).toEqual(['已导出审阅报告']);
+    expect(seen).toEqual([true, false]);
+  });
+});

@@ -19,8 +19,8 @@ export const TEXT = {
 
 export interface ReviewState {
   marks: Marks;
-  // True while some page pair still awaits its visual check; the report waits for it. Page
-  // comparisons do not exist yet, so nothing sets it.
+  // True while some page pair of the shown comparison still awaits its visual check: the
+  // report waits for it (copying and exporting do nothing until then).
   reportPending: boolean;
 }
 
@@ -67,6 +67,10 @@ export class Review {
     return this.state.reportPending;
   }
 
+  setReportPending = (pending: boolean): void => {
+    if (pending !== this.state.reportPending) this.set({ reportPending: pending });
+  };
+
   handleToggleMark = (key: string, mark: Mark): void => {
     this.set({ marks: toggleMark(this.state.marks, key, mark) });
   };
@@ -82,6 +86,7 @@ export class Review {
   };
 
   handleCopySummary = async (): Promise<void> => {
+    if (this.state.reportPending) return;
     let text: string;
     try {
       text = await this.core.renderSummary(await this.compile());
@@ -99,6 +104,7 @@ export class Review {
   };
 
   exportReport = async (format: ReportFormat): Promise<void> => {
+    if (this.state.reportPending) return;
     try {
       const { report, c, sources } = await this.compileWithSources();
       await this.env.addModelNotes?.(report, c, sources);
