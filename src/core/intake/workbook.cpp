@@ -4,6 +4,7 @@
 
 #include "core/intake/families.h"
 #include "core/intake/text_decode.h"
+#include "core/intake/workbook_xls.h"
 #include "core/intake/workbook_xlsx.h"
 #include "core/sheets/text_table.h"
 
@@ -24,11 +25,12 @@ Result<std::vector<sheets::Sheet>> readWorkbook(std::span<const std::uint8_t> by
     out.push_back(sheets::parseTextTable(*text, ext));
     return out;
   }
-  // Legacy workbooks (an OLE compound file, or a bare BIFF worksheet stream starting 09 00/02/04/
-  // 08) have no reader yet and get the same message as anything unreadable.
   static constexpr std::uint8_t kZip[] = {0x50, 0x4B, 0x03, 0x04};
   if (bytes.size() >= 4 && std::equal(kZip, kZip + 4, bytes.begin())) {
     auto sheets = readXlsx(bytes);
+    if (sheets) return sheets;
+  } else if (isOleCompoundFile(bytes) || isBareBiffStream(bytes)) {
+    auto sheets = readXls(bytes);
     if (sheets) return sheets;
   }
   return fail(workbookMessage(name));

@@ -1,8 +1,10 @@
-// libFuzzer target for the workbook readers that take outside bytes: the binary path (ZIP
-// package, workbook, styles, shared strings and sheet parts) and the CSV/TSV text path. Built
+// libFuzzer target for the workbook readers that take outside bytes: the binary paths (the
+// .xlsx package, workbook, styles, shared strings and sheet parts; the .xls compound file, BIFF
+// records and formula tokens) and the CSV/TSV text path. Built
 // and run by the normal build and tests (cmake/FuzzTargets.cmake; seeds in tests/fuzz/workbook).
 //
-// The first byte picks the path; seed it with a few .xlsx and .csv files behind their byte.
+// The first byte picks the path (0 .xlsx, 1 .csv, 2 .tsv, 3 .xls); seed it with a few files
+// behind their byte.
 // Every sheet read is also compared with itself, which must give no change.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> input(data + 1, size - 1);
-  const char* name = data[0] % 3 == 0 ? "f.xlsx" : data[0] % 3 == 1 ? "f.csv" : "f.tsv";
+  static constexpr const char* kNames[] = {"f.xlsx", "f.csv", "f.tsv", "f.xls"};
+  const char* name = kNames[data[0] % 4];
   auto book = quillo::intake::readWorkbook(input, name);
   if (!book) return 0;
   for (const auto& comparison : quillo::sheets::compareWorkbooks(*book, *book, false, {})) {
