@@ -42,6 +42,9 @@ import type { Workspace } from '../workspace/workspace';
 import { SheetBar, TableResults, useTableFind } from '../workspace/TableResults';
 import '../workspace/workbook.css';
 import { useWorkbook } from '../workspace/useWorkbook';
+import { usePageComparison } from '../workspace/usePageComparison';
+import { isPaged } from '../pages/core';
+import { PageView } from '../pageview/PageView';
 
 // The rendered originals bring the Word page renderer with them: loaded when first shown.
 const OriginalPair = lazy(() =>
@@ -91,7 +94,9 @@ export function CompareScreen({
   const table = useWorkbook(ws, c);
   const isTable = view === 'table';
   const tableFind = useTableFind(ws, c, table.now, isTable && findOpen);
-  const derived = isTable ? ws.derivedNow(c) : { pairDiff: pair.value, overview: overview.value };
+  const pages = usePageComparison(ws, c);
+  const paged = isPaged(activeFamily(c));
+  const derived = isTable || paged ? ws.derivedNow(c) : { pairDiff: pair.value, overview: overview.value };
   const versionIds = useMemo(() => c.versions.map((v) => v.id), [c.versions]);
   const supported = findSupported(c);
 
@@ -103,6 +108,15 @@ export function CompareScreen({
     (index: number) => ws.update((s) => selectFromWord(s, index, ws.derivedNow(s).pairDiff)),
     [ws],
   );
+  const pageModel = pages.model;
+  const pageActions = {
+    selectLineChange: (index: number) => pageModel?.focusChange(index),
+    selectFromMark: (index: number) => {
+      pageModel?.focusChange(index);
+      ws.update((s) => ({ ...s, inspectorReveal: s.inspectorReveal + 1 }));
+    },
+    rerun: (versionId: string, page: number) => void ws.rerun(versionId, page),
+  };
   const jumpFromRow = useCallback((id: string, row: OverviewRow) => void ws.jumpFromOverview(id, row), [ws]);
   const selectRow = useCallback((key: string) => ws.update((s) => setSelectedOvKey(s, key)), [ws]);
   const recordScroll = useCallback((top: number) => ws.update((s) => setOverviewScroll(s, top)), [ws]);
@@ -197,8 +211,20 @@ export function CompareScreen({
           onSelectText={select}
         />
       );
-    // Pages are drawn by their own view.
-    if (view === 'pages') return null;
+    if (view === 'pages') {
+      if (pages.error) return <div className="quillo-view-message">{pages.error}</div>;
+      if (!pages.model || !left || !right) return <Loading />;
+      return (
+        <PageView
+          c={c}
+          model={pages.model}
+          left={left}
+          right={right}
+          actions={pageActions}
+          tools={supported ? <CompareTools c={c} actions={tools} /> : null}
+        />
+      );
+    }
     if (!pin) return null;
     // The drawn originals stay while a new pair diff is on its way (they are drawn once per
     // version); only their marks wait for it.

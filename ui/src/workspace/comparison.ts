@@ -14,6 +14,7 @@ import {
   type TextMode,
 } from './modes';
 import type { SheetSelection } from './workbookNav';
+import { INITIAL_PAGE_SELECTION, type PageSelection } from '../pages/types';
 
 export type { TextMode } from './modes';
 
@@ -46,6 +47,10 @@ export interface Comparison {
   inspectorReveal: number;
   // The workbook sheet shown (tables); its current cell change is `activeChangeIdx`.
   sheet: SheetSelection | null;
+  // PDFs and decks: the page pair shown, its current line change and the page filter.
+  page: PageSelection;
+  // PDF pages being read again, as `versionId#page`.
+  rerunning: readonly string[];
 }
 
 export const NO_OPTIONS: CompareOptions = { ignoreSpace: false, ignoreCase: false };
@@ -71,6 +76,8 @@ export const INITIAL_COMPARISON: Comparison = {
   overviewScroll: 0,
   inspectorReveal: 0,
   sheet: null,
+  page: INITIAL_PAGE_SELECTION,
+  rerunning: [],
 };
 
 export function activeFamily(c: Comparison): string {
@@ -137,6 +144,7 @@ export function startComparison(
       ...INITIAL_COMPARISON,
       // Counters only grow, so a view never mistakes a new flash for one it already played.
       flashNonce: current?.flashNonce ?? 0,
+      page: { ...INITIAL_PAGE_SELECTION, nonce: current?.page.nonce ?? 0 },
       overviewFocus: null,
       inspectorReveal: current?.inspectorReveal ?? 0,
       onlyChanged: current?.onlyChanged ?? INITIAL_COMPARISON.onlyChanged,
@@ -254,6 +262,24 @@ export function setSelectedOvKey(c: Comparison, key: string | null): Comparison 
 
 export function setOverviewScroll(c: Comparison, top: number): Comparison {
   return c.overviewScroll === top ? c : { ...c, overviewScroll: top };
+}
+
+export function setPageSelection(c: Comparison, page: PageSelection): Comparison {
+  return page === c.page ? c : { ...c, page };
+}
+
+// A version read again (one PDF page re-recognised) takes the old one's place wherever it is.
+export function replaceVersion(c: Comparison, version: Version): Comparison {
+  const at = c.versions.findIndex((v) => v.id === version.id);
+  if (at < 0) return c;
+  const versions = c.versions.map((v, i) => (i === at ? version : v));
+  return { ...c, versions };
+}
+
+export function setRerunning(c: Comparison, key: string, on: boolean): Comparison {
+  const has = c.rerunning.includes(key);
+  if (has === on) return c;
+  return { ...c, rerunning: on ? [...c.rerunning, key] : c.rerunning.filter((k) => k !== key) };
 }
 
 export function selectFromWord(c: Comparison, index: number, diff: PairDiff | null): Comparison {

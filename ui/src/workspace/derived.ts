@@ -5,6 +5,7 @@ import type { Version } from '../intake/types';
 import { activeFamily, baseVer, leftVer, NO_OPTIONS, rightVer, type Comparison } from './comparison';
 import type { CompareOptions } from './comparison';
 import { isDocument } from './modes';
+import { isPaged } from '../pages/core';
 
 export interface PairInput {
   key: string;
@@ -36,7 +37,7 @@ export function pairInput(c: Comparison): PairInput | null {
   if (!left?.lines || !right?.lines) return null;
   const family = activeFamily(c);
   // Tables, pages and pictures are compared by their own views.
-  if (family === 'table' || family === 'image') return null;
+  if (family === 'table' || family === 'image' || isPaged(family)) return null;
   const options = diffOptions(c);
   return { key: pairKey(left, right, options), left, right, options };
 }
@@ -126,5 +127,45 @@ export function sheetTextInput(
     leftSheet,
     rightSheet,
     options: input.options,
+  };
+}
+
+// Two PDFs or two decks compared page by page. A version read again keeps its id but is a new
+// record, so the key counts records as well as ids.
+export interface PageInput {
+  key: string;
+  left: Version;
+  right: Version;
+  options: CompareOptions | null;
+}
+
+const records = new WeakMap<Version, number>();
+let recordSerial = 0;
+function recordNumber(version: Version): number {
+  let n = records.get(version);
+  if (n === undefined) records.set(version, (n = ++recordSerial));
+  return n;
+}
+
+export function pageInput(c: Comparison): PageInput | null {
+  const left = leftVer(c);
+  const right = rightVer(c);
+  const family = activeFamily(c);
+  if (!left || !right || !isPaged(family) || left.family !== family || right.family !== family) return null;
+  // Options reach the pages only in the body view.
+  const options = c.sourceMode === 'body' ? c.options : null;
+  return {
+    key: JSON.stringify([
+      'pages',
+      left.id,
+      recordNumber(left),
+      right.id,
+      recordNumber(right),
+      options?.ignoreSpace ?? null,
+      options?.ignoreCase ?? null,
+    ]),
+    left,
+    right,
+    options,
   };
 }

@@ -6,7 +6,7 @@ import type { CompareOptions } from './comparison';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import type { CellEntry, SheetComparison, SheetRecord } from './workbookTypes';
 
-// A sheet text diffed for the plain table view: its lines and the id its side goes by.
+// Lines diffed as they are given (a sheet's text, a page's lines) and the id their side goes by.
 export interface SheetTextSide {
   id: string;
   lines: string[];

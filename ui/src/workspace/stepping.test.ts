@@ -103,3 +103,40 @@ describe('overview stepper over changed rows', () => {
     expect(pagerInfo(ov, { pairDiff: diffOfKinds(['m', 'm']), overview: null }).text).toBe('1 / 2');
   });
 });
+
+describe('page stepper of PDFs and decks', () => {
+  const [P, Q] = ['p', 'q'].map((id) => textVersion(id, [], 'pdf'));
+  const pdf = startComparison(null, [P, Q], null)!.comparison!;
+  const pagePair = (index: number, changed: boolean) => ({
+    key: `k${index}`,
+    index,
+    leftIndex: index,
+    rightIndex: index,
+    status: changed ? '正文修改' : '正文相同',
+    missingText: false,
+    kind: changed ? ('modified' as const) : ('same' as const),
+    moved: false,
+    changed,
+    location: '',
+    title: '',
+    visualChange: false,
+  });
+  const pages = [pagePair(0, false), pagePair(1, true), pagePair(2, true)];
+  const derived = {
+    pairDiff: null,
+    overview: null,
+    pages: { textPages: pages, pages, changes: pages.slice(1), visualPending: 0 },
+  };
+
+  it('walks the changed page pairs, not the text changes', () => {
+    expect(pagerInfo(pdf, derived)).toEqual({ show: true, text: '1 / 2', canPrev: false, canNext: true });
+    const next = stepChange(pdf, derived, 1);
+    expect(next.page.key).toBe('k2');
+    expect(pagerInfo(next, derived).text).toBe('2 / 2');
+  });
+
+  it('stays hidden until the page comparison has arrived', () => {
+    expect(pagerInfo(pdf, { pairDiff: null, overview: null }).show).toBe(false);
+    expect(stepChange(pdf, { pairDiff: null, overview: null }, 1)).toBe(pdf);
+  });
+});

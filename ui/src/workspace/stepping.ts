@@ -1,6 +1,8 @@
 // The change stepper of text comparisons: over the changed overview rows in the overview, else
 // over the pair diff's changes narrowed by the filter; in the workbook grid over the shown
-// sheet's cell changes. PDFs and presentations step through their own views; images have none.
+// sheet's cell changes; for PDFs and presentations over the changed page pairs. Images have none.
+import { pagePager, selectedPair, stepPage, visiblePages } from '../pages/pageNav';
+import type { PageComparisonRecord } from '../pages/types';
 import { activeFamily, currentMode, focusOverview, jumpToChange, type Comparison } from './comparison';
 import type { Overview, PairDiff } from './engineTypes';
 import { stepWithin, workbookPager } from './workbookNav';
@@ -18,18 +20,20 @@ export interface Derived {
   overview: Overview | null;
   // Tables in the grid views: the sheet shown, whose cell changes the stepper walks.
   sheet?: SheetComparison | null;
+  // PDFs and decks: the page comparison once the core has answered.
+  pages?: PageComparisonRecord | null;
 }
 
 const HIDDEN: PagerInfo = { show: false, text: '—', canPrev: false, canNext: false };
 
-type Navigation = 'overview' | 'pair' | 'workbook' | 'none';
+type Navigation = 'overview' | 'pair' | 'workbook' | 'pages' | 'none';
 
 function navigation(c: Comparison, d: Derived): Navigation {
   const family = activeFamily(c);
   // The plain table view steps through its sheet text like a text pair.
   if (family === 'table') return currentMode(c) === 'plain' ? 'pair' : 'workbook';
-  // Their own steppers live with the page and image views.
-  if (family === 'image' || family === 'pdf' || family === 'presentation') return 'none';
+  if (family === 'pdf' || family === 'presentation') return 'pages';
+  if (family === 'image') return 'none';
   return c.textMode === 'ov' && d.overview ? 'overview' : 'pair';
 }
 
@@ -46,6 +50,10 @@ function filteredChanges(c: Comparison, diff: PairDiff | null): number[] {
 export function pagerInfo(c: Comparison, d: Derived): PagerInfo {
   const nav = navigation(c, d);
   if (nav === 'none') return HIDDEN;
+  if (nav === 'pages') {
+    if (!d.pages) return HIDDEN;
+    return pagePager(d.pages, selectedPair(visiblePages(d.pages, c.page.onlyChanged), c.page.key));
+  }
   if (nav === 'workbook') return workbookPager(d.sheet ?? null, c.activeChangeIdx);
   if (nav === 'overview') {
     const keys = changedRowKeys(d.overview!);
@@ -70,6 +78,11 @@ export function pagerInfo(c: Comparison, d: Derived): PagerInfo {
 export function stepChange(c: Comparison, d: Derived, delta: 1 | -1): Comparison {
   const nav = navigation(c, d);
   if (nav === 'none') return c;
+  if (nav === 'pages') {
+    if (!d.pages) return c;
+    const page = stepPage(d.pages, c.page, delta);
+    return page === c.page ? c : { ...c, page };
+  }
   if (nav === 'workbook') {
     const count = d.sheet?.changes.length ?? 0;
     if (count === 0) return c;

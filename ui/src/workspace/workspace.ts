@@ -10,14 +10,20 @@ import {
   selectSheet,
   EXACT_AGAIN_TOAST,
   NO_OPTIONS,
+  replaceVersion,
+  setRerunning,
   swapSides,
   SWAP_TOAST,
   type CompareOptions,
   type Comparison,
 } from './comparison';
 import { CoreCache } from './coreCache';
+import { comparePages, readPdfPage } from '../pages/core';
+import { applyRerun, canRerun, rerunKey } from '../pages/rerun';
+import type { PageComparisonRecord, PagePair, PageRecord } from '../pages/types';
 import {
   overviewInput,
+  pageInput,
   pairInput,
   pairKey,
   sheetSideId,
@@ -25,6 +31,7 @@ import {
   workbookInput,
   type ImageInput,
   type OverviewInput,
+  type PageInput,
   type PairInput,
   type SheetTextInput,
   type WorkbookInput,
@@ -61,6 +68,8 @@ export class Workspace {
   // Few: a large workbook comparison is big.
   private readonly workbooks = new CoreCache<SheetComparison[]>(4);
   private readonly sheetTexts = new CoreCache<SheetTextDiff>(16);
+  private readonly pageComparisons = new CoreCache<PageComparisonRecord>(4);
+  private readonly pageDiffs = new CoreCache<PairDiff>(32);
   // Each overview jump gets a number; an answer for an older one is dropped.
   private jumpSerial = 0;
 
@@ -95,6 +104,29 @@ export class Workspace {
     return this.workbooks.get(input.key, () =>
       this.engine.compareWorkbooks(input.left, input.right, input.byAddress, input.options),
     );
+  }
+
+  pages(input: PageInput): Promise<PageComparisonRecord> {
+    return this.pageComparisons.get(input.key, () => comparePages(input.left, input.right, input.options));
+  }
+
+  peekPages(input: PageInput): PageComparisonRecord | undefined {
+    return this.pageComparisons.peek(input.key);
+  }
+
+  // The line diff of one page pair's texts; each side is named by its version and page.
+  pageDiff(input: PageInput, pair: PagePair): Promise<PairDiff> {
+    return this.pageDiffs.get(pageDiffKey(input, pair), () =>
+      this.engine.alignSheetTexts(
+        pageSide(input.left, pair.leftIndex, pair.before?.lines),
+        pageSide(input.right, pair.rightIndex, pair.after?.lines),
+        input.options ?? NO_OPTIONS,
+      ),
+    );
+  }
+
+  peekPageDiff(input: PageInput, pair: PagePair): PairDiff | undefined {
+    return this.pageDiffs.peek(pageDiffKey(input, pair));
   }
 
   peekWorkbook(input: WorkbookInput): SheetComparison[] | undefined {
@@ -194,6 +226,8 @@ export class Workspace {
         sheet: plain ? null : (now?.sheet ?? null),
       };
     }
+    const gin = pageInput(c);
+    if (gin) return { pairDiff: null, overview: null, pages: this.pageComparisons.peek(gin.key) ?? null };
     const pin = pairInput(c);
     const oin = overviewInput(c);
     return {
@@ -223,6 +257,39 @@ export class Workspace {
 
   stepChange = (delta: 1 | -1): void => {
     this.update((c) => stepChange(c, this.derivedNow(c), delta));
+  };
+
+  // `pdfRerun`: one PDF page read again, recognition included. At most one run per page; the
+  // result replaces the version only while it is still compared, and a run that found less
+  // than before keeps the old page.
+  isRerunning(c: Comparison, versionId: string, page: number): boolean {
+    return c.rerunning.includes(rerunKey(versionId, page));
+  }
+
+  rerun = async (versionId: string, page: number): Promise<void> => {
+    const c = this.host.comparison();
+    const version = c?.versions.find((v) => v.id === versionId);
+    const record = (version?.pages as PageRecord[] | undefined)?.[page];
+    if (!c || !canRerun(version, record) || this.isRerunning(c, versionId, page)) return;
+    const key = rerunKey(versionId, page);
+    this.update((s) => setRerunning(s, key, true));
+    const stillCompared = () => this.host.comparison()?.versions.find((v) => v.id === versionId);
+    try {
+      const result = await readPdfPage(versionId, page);
+      const current = stillCompared();
+      if (!current) return;
+      const outcome = applyRerun(current, page, result);
+      if ('kept' in outcome) {
+        this.host.showToast(outcome.kept);
+        return;
+      }
+      this.update((s) => replaceVersion(s, outcome.version));
+      this.host.showToast(outcome.toast);
+    } catch (error) {
+      if (stillCompared()) this.host.showToast(String(error));
+    } finally {
+      this.update((s) => setRerunning(s, key, false));
+    }
   };
 
   swap = (): void => {
@@ -270,5 +337,14 @@ export class Workspace {
     return this.engine.findPairChange(row, target.id, diff);
   }
 }
+
+const pageDiffKey = (input: PageInput, pair: PagePair) => JSON.stringify([input.key, pair.key]);
+
+// One page's lines as a diff side: the id names the version and the page, so change keys made
+// from it never meet another page's.
+const pageSide = (version: Version, index: number | null, lines: string[] | undefined) => ({
+  id: JSON.stringify([version.id, index]),
+  lines: lines ?? [],
+});
 
 export { pairInput, overviewInput };
