@@ -65,11 +65,16 @@ compare 的选项：
   --report 文件          写入报告文件（原子写入）：
                            .md    Markdown 报告
                            .html  HTML 报告（浅色主题）
-                           .json  比较结果本身：两个版本为逐行比较（rows、changes），
-                                  三到五个版本为总览（baseId、rows……）
+                           .json  比较结果本身：两个文本或 Word 文档为逐行比较（rows、
+                                  changes），三到五个为总览（baseId、rows……）；表格为
+                                  逐表比较（name、status、changes、rows……）；图片为
+                                  像素统计（width、height、changedPixels、diffPercent）
                          不给出时，把 Markdown 报告写到标准输出。
   --ignore-whitespace    忽略空白差异（两个版本的比较；三个以上版本的总览总是精确比较）
   --ignore-case          忽略大小写差异（同上）
+
+表格按“智能表格”视图逐格比较；图片逐像素比较（报告不含逐条改动）。
+三到五个版本的总览只用于文本和 Word 文档，其他类型一次比较两个版本。
   --                     其后的参数都是文件
 
 退出状态：0 表示版本相同，1 表示有差异，2 表示出错（文件缺失或无法比较、

@@ -11,9 +11,12 @@
 #include "core/files/local_files.h"
 #include "core/intake/families.h"
 #include "core/intake/version.h"
+#include "core/pixels/pixel_compare.h"
+#include "core/pixels/stats_json.h"
 #include "core/report/compile.h"
 #include "core/report/render.h"
 #include "core/report/report_json.h"
+#include "core/sheets/compare.h"
 #include "core/util/json.h"
 #include "core/util/json_read.h"
 
@@ -41,13 +44,42 @@ std::string absolutePath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-// Families whose comparison the report can list: those compared line by line.
+// Families compared line by line: text and Word bodies. Only they have a multi-version
+// overview; the other families compare two versions at a time, as the app does.
 bool comparedByLines(const std::string& family) {
   return family == intake::kFamilyText || family == intake::kFamilyWord;
 }
 
+// Families the command line can compare at all.
+bool comparedHere(const std::string& family) {
+  return comparedByLines(family) || family == intake::kFamilyTable ||
+         family == intake::kFamilyImage;
+}
+
 std::string unsupportedMessage(const std::string& name, const std::string& label) {
   return "「" + name + "」（" + label + "）暂不能在命令行比较，请在应用中打开";
+}
+
+// Three to five versions of a family the app compares two at a time.
+std::string groupMessage(const std::string& family) {
+  const char* name = family == intake::kFamilyTable   ? "表格"
+                     : family == intake::kFamilyImage ? "图片"
+                     : family == intake::kFamilyPdf   ? "PDF 文档"
+                                                      : "演示文稿";
+  return std::string("多版本总览只用于文本和 Word 文档，") + name + "请一次比较两个版本";
+}
+
+// The family checks a read or a named group must pass here: a family this program compares,
+// and more than two versions only of families with an overview.
+Result<Unit> checkFamilies(const std::vector<intake::FileStub>& stubs) {
+  if (auto refusal = intake::checkSameFamily(stubs)) return fail(*refusal);
+  for (const auto& stub : stubs) {
+    if (!comparedHere(stub.family)) return fail(unsupportedMessage(stub.name, stub.formatLabel));
+  }
+  if (stubs.size() > 2 && !comparedByLines(stubs.front().family)) {
+    return fail(groupMessage(stubs.front().family));
+  }
+  return Unit{};
 }
 
 // The staging checks of a drop, on names alone: counts, folders, names, families.
@@ -67,16 +99,16 @@ Result<Unit> checkSelection(const std::vector<std::string>& paths) {
     if (auto refusal = intake::checkFileName(name)) return fail(*refusal);
     stubs.push_back(intake::fileStub(name, ""));
   }
-  if (auto refusal = intake::checkSameFamily(stubs)) return fail(*refusal);
-  for (const auto& stub : stubs) {
-    if (!comparedByLines(stub.family)) return fail(unsupportedMessage(stub.name, stub.formatLabel));
-  }
-  return Unit{};
+  return checkFamilies(stubs);
 }
 
 struct Version {
-  Json record;  // the version record without its lines
-  engine::Side side;
+  Json record;                                               // the version record without its lines
+  engine::Side side;                                         // the lines of a text or Word version
+  std::shared_ptr<const std::vector<sheets::Sheet>> sheets;  // a table's sheets
+  std::shared_ptr<const intake::Bitmap> picture;             // a picture's pixels
+
+  const std::string& family() const { return record.at("family").get_ref<const std::string&>(); }
 };
 
 Result<std::vector<Version>> readVersions(const std::vector<std::string>& paths,
@@ -90,20 +122,21 @@ Result<std::vector<Version>> readVersions(const std::vector<std::string>& paths,
     Json record = std::move(read->record);
     Version version;
     version.side.id = record.at("id").get<std::string>();
-    auto& lines = record.at("lines").get_ref<Json::array_t&>();
-    version.side.lines.reserve(lines.size());
-    for (auto& line : lines) version.side.lines.push_back(std::move(line.get_ref<std::string&>()));
-    record.erase("lines");
+    if (auto lines = record.find("lines"); lines != record.end()) {
+      auto& list = lines->get_ref<Json::array_t&>();
+      version.side.lines.reserve(list.size());
+      for (auto& line : list) version.side.lines.push_back(std::move(line.get_ref<std::string&>()));
+      record.erase("lines");
+    }
+    version.sheets = std::move(read->sheets);
+    version.picture = std::move(read->picture);
     stubs.push_back({record.at("name").get<std::string>(), record.at("family").get<std::string>(),
                      record.at("formatLabel").get<std::string>()});
     version.record = std::move(record);
     versions.push_back(std::move(version));
   }
   // Sniffing may have found another family than the names said.
-  if (auto refusal = intake::checkSameFamily(stubs)) return fail(*refusal);
-  for (const auto& stub : stubs) {
-    if (!comparedByLines(stub.family)) return fail(unsupportedMessage(stub.name, stub.formatLabel));
-  }
+  if (auto checked = checkFamilies(stubs); !checked) return fail(checked.error());
   return versions;
 }
 
@@ -132,12 +165,38 @@ Json comparisonRecord(const std::vector<Version>& versions, const std::string& m
               {"overview", nullptr}};
 }
 
+std::string renderInput(const report::ReportInput& input, OutputForm form) {
+  const report::Report compiled = report::compileReport(input);
+  return form == OutputForm::Html ? report::renderHtml(compiled, kLightThemeVars)
+                                  : report::renderMarkdown(compiled);
+}
+
 Result<std::string> renderReport(const Json& comparison, OutputForm form) {
   auto input = report::reportInputFromJson(comparison, {}, report::isoTimestampNow(), "comparison");
   if (!input) return fail(input.error());
-  const report::Report compiled = report::compileReport(input.value());
-  return form == OutputForm::Html ? report::renderHtml(compiled, kLightThemeVars)
-                                  : report::renderMarkdown(compiled);
+  return renderInput(*input, form);
+}
+
+// The report header of a pair in the view `mode` (the family's first view in the app); the
+// caller fills in the item source.
+report::ReportInput pairInput(const std::vector<Version>& versions, const std::string& mode) {
+  report::ReportInput input;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Json& record = versions[i].record;
+    report::VersionInfo info;
+    info.id = record.at("id").get<std::string>();
+    info.name = record.at("name").get<std::string>();
+    info.formatLabel = record.at("formatLabel").get<std::string>();
+    info.sizeBytes = record.at("sizeBytes").get<std::uint64_t>();
+    if (auto path = record.find("path"); path != record.end() && path->is_string()) {
+      info.path = path->get<std::string>();
+    }
+    info.source = record.at("source").get<std::string>();
+    input.versions.push_back(std::move(info));
+  }
+  input.viewLabel = report::viewModeLabel(mode).value_or(mode);
+  input.date = report::isoTimestampNow();
+  return input;
 }
 
 Result<CompareResult> comparePair(const std::vector<Version>& versions, OutputForm form,
@@ -203,6 +262,71 @@ Result<CompareResult> compareGroup(const std::vector<Version>& versions, OutputF
   return result;
 }
 
+// Two workbooks (or CSV/TSV tables) in the smart grid view, the app's first table view: one
+// item per cell change, a structural item per moved row and per one-sided sheet.
+Result<CompareResult> compareTables(const std::vector<Version>& versions, OutputForm form,
+                                    const engine::CompareOptions& options) {
+  const auto comparisons =
+      sheets::compareWorkbooks(*versions[0].sheets, *versions[1].sheets, false, options);
+  CompareResult result;
+  result.differ = std::any_of(comparisons.begin(), comparisons.end(), [](const auto& sheet) {
+    return !sheet.changes.empty() || sheet.status != sheets::SheetStatus::Paired ||
+           std::any_of(sheet.rows.begin(), sheet.rows.end(),
+                       [](const sheets::RowComparison& row) { return row.moved; });
+  });
+  if (form == OutputForm::Json) {
+    result.text = sheets::toJsonText(comparisons, sheets::SheetsInJson::NameOnly) + "\n";
+    return result;
+  }
+  report::ReportInput input = pairInput(versions, "aligned");
+  report::WorkbookSource source;
+  source.leftId = input.versions[0].id;
+  source.rightId = input.versions[1].id;
+  for (const auto& sheet : comparisons) {
+    report::SheetChanges changes;
+    changes.name = sheet.name;
+    changes.status = sheet.status == sheets::SheetStatus::Paired    ? report::SheetStatus::Paired
+                     : sheet.status == sheets::SheetStatus::Removed ? report::SheetStatus::Removed
+                                                                    : report::SheetStatus::Added;
+    if (sheet.before != nullptr) changes.beforeName = sheet.before->name;
+    if (sheet.after != nullptr) changes.afterName = sheet.after->name;
+    for (const auto& entry : sheet.changes) {
+      report::CellChange cell;
+      if (entry.before != nullptr) cell.before = *entry.before;
+      if (entry.after != nullptr) cell.after = *entry.after;
+      changes.cells.push_back(std::move(cell));
+    }
+    for (const auto& row : sheet.rows) {
+      if (row.moved && row.fromRow && row.toRow)
+        changes.movedRows.push_back({*row.fromRow, *row.toRow});
+    }
+    source.sheets.push_back(std::move(changes));
+  }
+  input.source = std::move(source);
+  result.text = renderInput(input, form);
+  return result;
+}
+
+// Two pictures compared pixel by pixel. The report of a picture pair lists no items (it has no
+// changes to judge one by one); the statistics are the JSON form.
+Result<CompareResult> compareImages(const std::vector<Version>& versions, OutputForm form) {
+  const auto view = [](const intake::Bitmap& bitmap) {
+    return pixels::BitmapView{bitmap.width, bitmap.height, bitmap.rgba.data()};
+  };
+  const pixels::VisualStats stats =
+      pixels::comparePixels(view(*versions[0].picture), view(*versions[1].picture));
+  CompareResult result;
+  result.differ = stats.changedPixels > 0;
+  if (form == OutputForm::Json) {
+    result.text = dumpCompact(pixels::toJson(stats)) + "\n";
+    return result;
+  }
+  report::ReportInput input = pairInput(versions, "curtain");
+  input.source = report::PairChanges{};
+  result.text = renderInput(input, form);
+  return result;
+}
+
 }  // namespace
 
 Result<OutputForm> outputFormFor(const std::string& reportPath) {
@@ -221,9 +345,11 @@ Result<CompareResult> compareFiles(const CompareRequest& request, OutputForm for
   if (auto checked = checkSelection(paths); !checked) return fail(checked.error());
   QUILLO_TRY(auto versions, readVersions(paths, progress));
   if (progress) progress("正在比较…");
-  if (versions.size() == 2) {
-    return comparePair(versions, form, {request.ignoreSpace, request.ignoreCase});
-  }
+  const engine::CompareOptions options{request.ignoreSpace, request.ignoreCase};
+  const std::string& family = versions.front().family();
+  if (family == intake::kFamilyTable) return compareTables(versions, form, options);
+  if (family == intake::kFamilyImage) return compareImages(versions, form);
+  if (versions.size() == 2) return comparePair(versions, form, options);
   return compareGroup(versions, form);
 }
 

@@ -8,6 +8,7 @@
 #include "core/intake/image_decode.h"
 #include "core/intake/image_encode.h"
 #include "core/pixels/pixel_compare.h"
+#include "core/pixels/stats_json.h"
 #include "core/util/base64.h"
 #include "dispatch/args.h"
 #include "dispatch/commands.h"
@@ -66,13 +67,6 @@ Result<ShareStats> readStats(const JsonReader& value) {
   return out;
 }
 
-Json statsJson(const pixels::VisualStats& stats) {
-  return Json{{"width", stats.width},
-              {"height", stats.height},
-              {"changedPixels", stats.changedPixels},
-              {"diffPercent", stats.diffPercent()}};
-}
-
 bool wantsDiff(const Json& args) {
   const auto it = args.find("diff");
   return it != args.end() && it->is_boolean() && it->get<bool>();
@@ -115,10 +109,10 @@ void addPixelCommands(CommandTable& table) {
                if (auto refused = canvasTooLarge(left->view(), right->view()))
                  return fail(*refused);
                if (!wantsDiff(args))
-                 return Value{statsJson(pixels::comparePixels(left->view(), right->view()))};
+                 return Value{pixels::toJson(pixels::comparePixels(left->view(), right->view()))};
                std::vector<std::uint8_t> diff(pixels::canvasBytes(left->view(), right->view()));
                Json out =
-                   statsJson(pixels::comparePixels(left->view(), right->view(), diff.data()));
+                   pixels::toJson(pixels::comparePixels(left->view(), right->view(), diff.data()));
                out["diff"] = Json{{"$bytes", base64Encode(diff)}};
                return Value{std::move(out)};
              }});
@@ -178,7 +172,7 @@ void addPixelCommands(CommandTable& table) {
                } else {
                  stats = pixels::comparePixels(l, r);
                }
-               Json out = statsJson(stats);
+               Json out = pixels::toJson(stats);
                out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
                out["diffImage"] = path ? Json(*path) : Json(nullptr);
                return Value{std::move(out)};

@@ -2,11 +2,20 @@
 // without any display (DISPLAY and WAYLAND_DISPLAY removed), with their exit statuses (0 same,
 // 1 differ, 2 trouble), standard error texts and the reports they write: the built-in sample
 // pair with its eight changes as Markdown, HTML and JSON, an identical pair, a three-version
-// overview, the workspace's options as flags, and refusals that leave an existing report as it
-// was.
+// overview, the workspace's options as flags, workbooks and pictures, and refusals that leave
+// an existing report as it was.
 //   node command_line.mjs <quillo> <expected version>
-import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -16,6 +25,7 @@ import { sampleTexts } from '../sample_texts.mjs';
 const [program, expectedVersion] = process.argv.slice(2);
 const quillo = resolve(program);
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures');
+const uiSources = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'ui', 'src');
 const work = mkdtempSync(join(tmpdir(), 'quillo-cli-'));
 process.on('exit', () => rmSync(work, { recursive: true, force: true }));
 
@@ -39,9 +49,72 @@ write('plain.txt', 'alpha beta\nGamma\n');
 write('upper.txt', 'ALPHA BETA\nGAMMA\n');
 write('table_a.csv', 'a,b\n1,2\n');
 write('table_b.csv', 'a,b\n1,3\n');
+write('numbers.csv', 'id,qty\n1,10\n2,21\n');
+// Workbooks written by openpyxl (Debian's python3-openpyxl, under the system python): a keyed
+// sheet with reordered columns, a changed price, a moved row, a removed and an added row, and
+// one sheet present on each side only.
+execFileSync('/usr/bin/python3', [
+  '-c',
+  `
+import sys, openpyxl
+def book(path, sheets):
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    for name, rows in sheets:
+        ws = wb.create_sheet(name)
+        for row in rows:
+            ws.append(row)
+    wb.save(path)
+book(sys.argv[1] + '/left.xlsx', [
+    ('价格', [['编号', '名称', '价格'], [1, '苹果', 5], [2, '香蕉', 3], [3, '梨', 4]]),
+    ('旧表', [['旧值']]),
+])
+book(sys.argv[1] + '/right.xlsx', [
+    ('价格', [['名称', '编号', '价格', '备注'], ['梨', 3, 4], ['苹果', 1, 6, '涨价'], ['西瓜', 4, 9]]),
+    ('新表', [['新值']]),
+])
+book(sys.argv[1] + '/numbers.xlsx', [('Data', [['id', 'qty'], [1, 10], [2, 21]])])
+`,
+  work,
+]);
+// Pictures: 200 × 100 against 200 × 120 with a changed band, and an identical copy.
+copyFileSync(join(fixtures, 'images', 'before.png'), join(work, 'before.png'));
+copyFileSync(join(fixtures, 'images', 'after.png'), join(work, 'after.png'));
+copyFileSync(join(fixtures, 'images', 'before.png'), join(work, 'before copy.png'));
 write('notes.txt', 'x\n');
 mkdirSync(join(work, 'folder_a'));
 mkdirSync(join(work, 'folder_b'));
+
+// The report's colour declarations as the UI's light palette has them: the variables the
+// generated command module lists, with their values from every style sheet block of ui/src
+// that styles [data-theme='light']. The command line's HTML report must carry the same.
+function lightThemeDeclarations() {
+  const generated = readFileSync(join(uiSources, 'bridge', 'commands.gen.ts'), 'utf8');
+  const list = generated.match(/REPORT_THEME_VARIABLES = \[([^\]]*)\]/);
+  assert.ok(list, 'the generated module lists the report theme variables');
+  const names = [...list[1].matchAll(/'(--[\w-]+)'/g)].map((match) => match[1]);
+  assert.ok(names.length > 0);
+  const values = new Map();
+  const sheets = readdirSync(uiSources, { recursive: true }).filter((file) => file.endsWith('.css'));
+  for (const file of sheets) {
+    const css = readFileSync(join(uiSources, file), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
+    for (const [, selectors, body] of css.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
+      if (!selectors.split(',').some((selector) => selector.trim() === "[data-theme='light']")) continue;
+      for (const [, name, value] of body.matchAll(/(--[\w-]+)\s*:\s*([^;]+);/g)) {
+        if (!names.includes(name)) continue;
+        const previous = values.get(name);
+        assert.ok(previous === undefined || previous === value.trim(), `${name} has two light values`);
+        values.set(name, value.trim());
+      }
+    }
+  }
+  return names
+    .map((name) => {
+      assert.ok(values.has(name), `the light palette declares ${name}`);
+      return `${name}:${values.get(name)}`;
+    })
+    .join(';');
+}
 
 const markdownItems = (text) => text.split('\n').filter((line) => line.startsWith('## ')).length;
 const htmlItems = (text) => text.split('<section>').length - 1;
@@ -81,13 +154,14 @@ const cases = [
     },
   },
   {
-    why: 'the same pair as HTML in the light theme',
+    why: 'the same pair as HTML in the light theme, its colours those of the UI\'s style sheets',
     args: ['compare', '方案初稿.md', 'Claude 改写.md', '--report', 'pair.html'],
     status: 1,
     check: () => {
       const html = report('pair.html');
       assert.match(html, /^<!doctype html>/);
-      assert.match(html, /:root\{--surface:#fcfbfa;--text:#1e1f22;/);
+      const declarations = lightThemeDeclarations();
+      assert.ok(html.includes(`<style>:root{${declarations}}body{`), `the light palette ${declarations}`);
       assert.equal(htmlItems(html), 8);
     },
   },
@@ -214,10 +288,113 @@ const cases = [
     check: (r) => assert.match(r.stderr, /文件夹比较暂不能在命令行进行/),
   },
   {
-    why: 'a family without a report of its changes yet is refused, not reported wrongly',
-    args: ['compare', 'table_a.csv', 'table_b.csv', '--report', 'never.md'],
+    why: 'two workbooks: a cell item per changed cell, then the moved row and the one-sided sheets',
+    args: ['compare', 'left.xlsx', 'right.xlsx', '--report', 'book.md'],
+    status: 1,
+    check: () => {
+      const md = report('book.md');
+      assert.match(md, /^# 审阅报告 · left\.xlsx ⇄ right\.xlsx\n/);
+      assert.match(md, / · 智能表格\n/);
+      // Nine cell changes in 价格 and the one cell of each one-sided sheet; three structural items.
+      assert.match(md, /^已判断 0 \/ 11 · 认可 0 · 存疑 0 · 未判断 11$/m);
+      const headings = md.split('\n').filter((line) => line.startsWith('## '));
+      assert.equal(headings.length, 14);
+      assert.deepEqual(headings.slice(-5), [
+        '## 价格 · 行调序',
+        '## 新表!A1',
+        '## 新表 · 新增工作表',
+        '## 旧表!A1',
+        '## 旧表 · 删除工作表',
+      ]);
+      assert.ok(headings.includes('## 价格!C2 → C3'), 'the changed price names both addresses');
+      assert.match(md, /```\n数值 · 5\n```\n\n修订\n\n```\n数值 · 6\n```/);
+      assert.equal((md.match(/^结构变更$/gm) ?? []).length, 3);
+    },
+  },
+  {
+    why: 'the same workbooks as HTML',
+    args: ['compare', 'left.xlsx', 'right.xlsx', '--report', 'book.html'],
+    status: 1,
+    check: () => assert.equal(htmlItems(report('book.html')), 14),
+  },
+  {
+    why: 'the same workbooks as JSON: the sheet comparisons with their fields',
+    args: ['compare', 'left.xlsx', 'right.xlsx', '--report', 'book.json'],
+    status: 1,
+    check: () => {
+      const sheets = JSON.parse(report('book.json'));
+      assert.deepEqual(
+        sheets.map((sheet) => [sheet.name, sheet.status]),
+        [
+          ['价格', 'paired'],
+          ['新表', 'added'],
+          ['旧表', 'removed'],
+        ],
+      );
+      const [prices] = sheets;
+      for (const key of ['name', 'status', 'changes', 'rows', 'columns', 'shiftedRows']) assert.ok(key in prices, key);
+      assert.equal(prices.changes.length, 9);
+      assert.equal(prices.shiftedRows, 2);
+      assert.deepEqual(
+        prices.columns.map((column) => column.label),
+        ['名称', '编号', '价格', '备注'],
+      );
+      assert.deepEqual(prices.rows.filter((row) => row.moved).map((row) => [row.fromRow, row.toRow]), [[2, 3]]);
+    },
+  },
+  {
+    why: 'a CSV against a workbook with the same values is the same (cell types are not compared)',
+    args: ['compare', 'numbers.csv', 'numbers.xlsx', '--report', 'numbers.md'],
+    status: 0,
+    check: () => assert.equal(markdownItems(report('numbers.md')), 0),
+  },
+  {
+    why: 'two CSV tables differing in one cell',
+    args: ['compare', 'table_a.csv', 'table_b.csv'],
+    status: 1,
+    check: (r) => assert.match(r.stdout, /^## Sheet1!B2$/m),
+  },
+  {
+    why: 'three workbooks: no overview for tables, a clear refusal',
+    args: ['compare', 'left.xlsx', 'right.xlsx', 'numbers.xlsx', '--report', 'never.md'],
     status: 2,
-    check: (r) => assert.match(r.stderr, /^「table_a\.csv」（.+）暂不能在命令行比较，请在应用中打开\n$/),
+    stderr: '多版本总览只用于文本和 Word 文档，表格请一次比较两个版本\n',
+  },
+  {
+    why: 'two pictures: the pixel statistics as JSON',
+    args: ['compare', 'before.png', 'after.png', '--report', 'image.json'],
+    status: 1,
+    check: () =>
+      assert.deepEqual(JSON.parse(report('image.json')), {
+        width: 200,
+        height: 120,
+        changedPixels: 4200,
+        diffPercent: 17.5,
+      }),
+  },
+  {
+    why: 'two pictures as Markdown: the curtain view, no items to judge',
+    args: ['compare', 'before.png', 'after.png', '--report', 'image.md'],
+    status: 1,
+    check: () => {
+      const md = report('image.md');
+      assert.match(md, /^# 审阅报告 · before\.png ⇄ after\.png\n/);
+      assert.match(md, / · 卷帘\n/);
+      assert.equal(markdownItems(md), 0);
+    },
+  },
+  {
+    why: 'identical pictures exit 0',
+    args: ['compare', 'before.png', 'before copy.png', '--report', 'same-image.json'],
+    status: 0,
+    check: () => assert.equal(JSON.parse(report('same-image.json')).changedPixels, 0),
+  },
+  {
+    why: 'a picture that cannot be decoded: the reader message, nothing written',
+    before: () => write('broken.png', 'not a picture'),
+    args: ['compare', 'before.png', 'broken.png', '--report', 'never.md'],
+    status: 2,
+    check: (r) => assert.match(r.stderr, /broken\.png/),
   },
   {
     why: 'an archive name is refused before reading, with the reader wording',

@@ -1,11 +1,13 @@
 // End to end in headless Chromium against quillo-bridge's loopback server: the built UI boots
 // from the embedded table, and the page's own invoke client reaches the real dispatcher.
-//   node bridge_e2e.mjs <quillo-bridge> <artifact dir>
+//   node bridge_e2e.mjs <quillo-bridge> <artifact dir> <version the build defines>
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { startE2e } from './harness.mjs';
 
+const expectedVersion = process.argv[4];
+assert.match(expectedVersion ?? '', /^\d+\.\d+\.\d+$/, 'the build passes its version');
 const { url, browser, artifactDir, workFolder, run } = await startE2e();
 const work = workFolder('e2e');
 writeFileSync(join(work, 'notes.txt'), '第一行\nsecond line\n');
@@ -20,7 +22,7 @@ await run(async () => {
   await page.getByRole('heading', { name: 'Quillo · 织痕' }).waitFor({ timeout: 15000 });
   assert.equal(await page.title(), 'Quillo · 织痕');
   // The version is a command like the others.
-  await page.getByText('版本 0.1.2').waitFor({ timeout: 5000 });
+  await page.getByText(`版本 ${expectedVersion}`).waitFor({ timeout: 5000 });
   assert.match(await page.evaluate(() => document.documentElement.dataset.theme), /^(light|dark)$/);
 
   // Calls made by the page itself, with the token the page took from its address.
