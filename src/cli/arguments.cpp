@@ -68,12 +68,15 @@ compare 的选项：
                            .json  比较结果本身：两个文本或 Word 文档为逐行比较（rows、
                                   changes），三到五个为总览（baseId、rows……）；表格为
                                   逐表比较（name、status、changes、rows……）；图片为
-                                  像素统计（width、height、changedPixels、diffPercent）
+                                  像素统计（width、height、changedPixels、diffPercent）；
+                                  PDF 和演示文稿为逐页比较（pages、changes……）
                          不给出时，把 Markdown 报告写到标准输出。
   --ignore-whitespace    忽略空白差异（两个版本的比较；三个以上版本的总览总是精确比较）
   --ignore-case          忽略大小写差异（同上）
 
 表格按“智能表格”视图逐格比较；图片逐像素比较（报告不含逐条改动）。
+PDF 和演示文稿逐页配对并比较正文，不做外观核对（页面像素比较只在应用中进行）；
+暂只能输出 .json。
 三到五个版本的总览只用于文本和 Word 文档，其他类型一次比较两个版本。
   --                     其后的参数都是文件
 

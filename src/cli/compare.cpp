@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/files/local_files.h"
 #include "core/intake/families.h"
 #include "core/intake/version.h"
+#include "core/pages/pages.h"
 #include "core/pixels/pixel_compare.h"
 #include "core/pixels/stats_json.h"
 #include "core/report/compile.h"
@@ -50,15 +52,13 @@ bool comparedByLines(const std::string& family) {
   return family == intake::kFamilyText || family == intake::kFamilyWord;
 }
 
-// Families the command line can compare at all.
-bool comparedHere(const std::string& family) {
-  return comparedByLines(family) || family == intake::kFamilyTable ||
-         family == intake::kFamilyImage;
+bool paged(const std::string& family) {
+  return family == intake::kFamilyPdf || family == intake::kFamilyPresentation;
 }
 
-std::string unsupportedMessage(const std::string& name, const std::string& label) {
-  return "「" + name + "」（" + label + "）暂不能在命令行比较，请在应用中打开";
-}
+// Page comparisons have no report items yet: their comparison is the only output.
+constexpr const char* kPagesJsonOnly =
+    "PDF 和演示文稿暂只能输出比较结果本身：请用 --report 文件名.json";
 
 // Three to five versions of a family the app compares two at a time.
 std::string groupMessage(const std::string& family) {
@@ -69,21 +69,19 @@ std::string groupMessage(const std::string& family) {
   return std::string("多版本总览只用于文本和 Word 文档，") + name + "请一次比较两个版本";
 }
 
-// The family checks a read or a named group must pass here: a family this program compares,
+// The family checks a read or a named group must pass here: one family (text of one format),
 // and more than two versions only of families with an overview.
 Result<Unit> checkFamilies(const std::vector<intake::FileStub>& stubs) {
   if (auto refusal = intake::checkSameFamily(stubs)) return fail(*refusal);
-  for (const auto& stub : stubs) {
-    if (!comparedHere(stub.family)) return fail(unsupportedMessage(stub.name, stub.formatLabel));
-  }
   if (stubs.size() > 2 && !comparedByLines(stubs.front().family)) {
     return fail(groupMessage(stubs.front().family));
   }
   return Unit{};
 }
 
-// The staging checks of a drop, on names alone: counts, folders, names, families.
-Result<Unit> checkSelection(const std::vector<std::string>& paths) {
+// The staging checks of a drop, on names alone: counts, folders, names, families. Answers
+// the family the names say.
+Result<std::string> checkSelection(const std::vector<std::string>& paths) {
   if (paths.size() > kMaxVersions) return fail("一组最多比较 5 个版本");
   auto kinds = files::inspectPaths(paths);
   if (!kinds) return fail(kinds.error());
@@ -99,7 +97,8 @@ Result<Unit> checkSelection(const std::vector<std::string>& paths) {
     if (auto refusal = intake::checkFileName(name)) return fail(*refusal);
     stubs.push_back(intake::fileStub(name, ""));
   }
-  return checkFamilies(stubs);
+  if (auto checked = checkFamilies(stubs); !checked) return fail(checked.error());
+  return stubs.front().family;
 }
 
 struct Version {
@@ -117,7 +116,8 @@ Result<std::vector<Version>> readVersions(const std::vector<std::string>& paths,
   std::vector<intake::FileStub> stubs;
   for (const auto& path : paths) {
     if (progress) progress("正在读取「" + lastPart(path) + "」…");
-    auto read = intake::readVersionPath(path);
+    // A PDF's recognition tells which page it is at.
+    auto read = intake::readVersionPath(path, {.progress = progress});
     if (!read) return fail(read.error());
     Json record = std::move(read->record);
     Version version;
@@ -327,6 +327,32 @@ Result<CompareResult> compareImages(const std::vector<Version>& versions, Output
   return result;
 }
 
+// Two PDFs or two decks: pages paired and their texts compared, without the visual check (it
+// needs the pages drawn, which the app does in the background while one reads). The options
+// apply only when given, as in the app's page text view; the page views take none.
+Result<CompareResult> comparePages(const std::vector<Version>& versions, OutputForm form,
+                                   const std::optional<engine::CompareOptions>& options) {
+  std::vector<pages::PagedVersion> sides;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Json& record = versions[i].record;
+    const std::string& family = versions[i].family();
+    const std::string field = family == intake::kFamilyPdf ? "pages" : "slides";
+    pages::PagedVersion side{record.at("id").get<std::string>(), family, std::nullopt};
+    QUILLO_TRY(side.pages, pages::readPages(JsonReader(record.at(field), field)));
+    sides.push_back(std::move(side));
+  }
+  const pages::PageComparison comparison =
+      pages::comparePages(sides[0], sides[1], options, std::nullopt);
+  CompareResult result;
+  // Pages without text cannot be told equal without looking: they count as a difference.
+  result.differ = !comparison.changes.empty();
+  if (form == OutputForm::Json) {
+    result.text = dumpCompact(pages::toJson(comparison)) + "\n";
+    return result;
+  }
+  return fail(kPagesJsonOnly);
+}
+
 }  // namespace
 
 Result<OutputForm> outputFormFor(const std::string& reportPath) {
@@ -342,13 +368,17 @@ Result<CompareResult> compareFiles(const CompareRequest& request, OutputForm for
   std::vector<std::string> paths;
   paths.reserve(request.paths.size());
   for (const auto& path : request.paths) paths.push_back(absolutePath(path));
-  if (auto checked = checkSelection(paths); !checked) return fail(checked.error());
+  QUILLO_TRY(const auto named, checkSelection(paths));
+  if (paged(named) && form != OutputForm::Json) return fail(kPagesJsonOnly);
   QUILLO_TRY(auto versions, readVersions(paths, progress));
   if (progress) progress("正在比较…");
   const engine::CompareOptions options{request.ignoreSpace, request.ignoreCase};
   const std::string& family = versions.front().family();
   if (family == intake::kFamilyTable) return compareTables(versions, form, options);
   if (family == intake::kFamilyImage) return compareImages(versions, form);
+  if (paged(family)) {
+    return comparePages(versions, form, options.any() ? std::optional(options) : std::nullopt);
+  }
   if (versions.size() == 2) return comparePair(versions, form, options);
   return compareGroup(versions, form);
 }

@@ -77,6 +77,8 @@ book(sys.argv[1] + '/numbers.xlsx', [('Data', [['id', 'qty'], [1, 10], [2, 21]])
 `,
   work,
 ]);
+execFileSync('/usr/bin/python3', [join(dirname(fileURLToPath(import.meta.url)), 'make_paged.py'), work]);
+copyFileSync(join(work, 'left.pdf'), join(work, 'same.pdf'));
 // Pictures: 200 × 100 against 200 × 120 with a changed band, and an identical copy.
 copyFileSync(join(fixtures, 'images', 'before.png'), join(work, 'before.png'));
 copyFileSync(join(fixtures, 'images', 'after.png'), join(work, 'after.png'));
@@ -395,6 +397,57 @@ const cases = [
     args: ['compare', 'before.png', 'broken.png', '--report', 'never.md'],
     status: 2,
     check: (r) => assert.match(r.stderr, /broken\.png/),
+  },
+  {
+    why: 'two PDFs as JSON: the page comparison without the visual check',
+    args: ['compare', 'left.pdf', 'right.pdf', '--report', 'pdf.json'],
+    status: 1,
+    check: () => {
+      const comparison = JSON.parse(report('pdf.json'));
+      assert.deepEqual(Object.keys(comparison), ['options', 'textPages', 'pages', 'changes', 'visualPending']);
+      assert.deepEqual(
+        comparison.pages.map((pair) => [pair.status, pair.location, pair.title]),
+        [
+          ['正文修改', '第 1 页 → 第 1 页', 'Chapter 1 Scope'],
+          ['正文相同', '第 2 页 → 第 2 页', 'Chapter 2 Terms'],
+          ['新增页', '— → 第 3 页', 'Chapter 3 Notes'],
+        ],
+      );
+      assert.equal(comparison.changes.length, 2);
+      assert.ok(comparison.pages.every((pair) => !('visual' in pair)), 'no visual check ran');
+    },
+  },
+  {
+    why: 'identical PDFs exit 0',
+    args: ['compare', 'left.pdf', 'same.pdf', '--report', 'same-pdf.json'],
+    status: 0,
+    check: () => assert.deepEqual(JSON.parse(report('same-pdf.json')).changes, []),
+  },
+  {
+    why: 'two decks as JSON: slides paired by creation id, the swapped slide moved',
+    args: ['compare', 'left.pptx', 'right.pptx', '--report', 'deck.json'],
+    status: 1,
+    check: () =>
+      assert.deepEqual(
+        JSON.parse(report('deck.json')).pages.map((pair) => [pair.status, pair.location]),
+        [
+          ['正文修改', '第 1 页 → 第 1 页'],
+          ['正文相同', '第 3 页 → 第 2 页'],
+          ['调序', '第 2 页 → 第 3 页'],
+        ],
+      ),
+  },
+  {
+    why: 'a page comparison has no report items yet: Markdown is refused before reading',
+    args: ['compare', 'left.pptx', 'right.pptx', '--report', 'never.md'],
+    status: 2,
+    stderr: 'PDF 和演示文稿暂只能输出比较结果本身：请用 --report 文件名.json\n',
+  },
+  {
+    why: 'three PDFs: compared two at a time',
+    args: ['compare', 'left.pdf', 'right.pdf', 'same.pdf', '--report', 'never.md'],
+    status: 2,
+    stderr: '多版本总览只用于文本和 Word 文档，PDF 文档请一次比较两个版本\n',
   },
   {
     why: 'an archive name is refused before reading, with the reader wording',

@@ -22,6 +22,8 @@
 
 #include "core/engine/text_rules.h"
 #include "core/util/json.h"
+#include "core/util/json_read.h"
+#include "core/util/result.h"
 
 namespace quillo::pages {
 
@@ -115,6 +117,12 @@ using VisualResults = std::map<std::string, VisualState>;
 PageComparison comparePages(const PagedVersion& left, const PagedVersion& right,
                             const std::optional<engine::CompareOptions>& options,
                             const std::optional<VisualResults>& visualResults);
+
+// A page record as a version holds it (a PDF's `pages`, a deck's `slides`), read with
+// JsonReader: an ill-typed field or an unknown recognition state is refused with its place.
+// The record is kept as given.
+Result<Page> readPage(const JsonReader& value);
+Result<std::vector<Page>> readPages(const JsonReader& list);
 
 Json toJson(const Page& page);
 Json toJson(const PageMatch& match);

@@ -24,6 +24,38 @@ Json visualJson(const VisualState& state) {
 
 }  // namespace
 
+Result<Page> readPage(const JsonReader& value) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  Page page;
+  QUILLO_TRY(const auto lines, value.optionalMember("lines"));
+  if (lines) {
+    QUILLO_TRY(page.lines, lines->strings());
+  }
+  QUILLO_TRY(page.bodyTitle, value.optionalString("bodyTitle"));
+  QUILLO_TRY(page.imageKey, value.optionalString("imageKey"));
+  QUILLO_TRY(page.creationId, value.optionalString("creationId"));
+  QUILLO_TRY(page.id, value.optionalInteger("id"));
+  QUILLO_TRY(page.ocr, value.optionalString("ocr"));
+  if (page.ocr && *page.ocr != "recognized" && *page.ocr != "empty" && *page.ocr != "failed") {
+    return value.refuseMember("ocr", "unknown recognition state `" + *page.ocr + "`");
+  }
+  page.record = value.json();
+  return page;
+}
+
+Result<std::vector<Page>> readPages(const JsonReader& list) {
+  if (auto checked = list.array(); !checked) return errorOf(checked);
+  std::vector<Page> out;
+  out.reserve(list.json().size());
+  auto read = list.eachElement([&](const JsonReader& item) -> Result<Unit> {
+    QUILLO_TRY(auto page, readPage(item));
+    out.push_back(std::move(page));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  return out;
+}
+
 Json toJson(const Page& page) {
   if (!page.record.is_null()) return page.record;
   Json out = Json::object();
