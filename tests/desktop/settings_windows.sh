@@ -14,11 +14,15 @@ start_app "$app" "$work"
 wait_home_drawn "$work/home.png"
 first=$window
 
-xdotool windowfocus --sync "$first"
-xdotool key ctrl+t
-for _ in $(seq 1 20); do
-  grep -q "window compare-1 opened" "$log" && break
-  sleep 0.5
+# On a busy machine the page may take the first press before its keys are wired: press again
+# while no second window has opened.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$first"
+  xdotool key ctrl+t
+  for _ in $(seq 1 20); do
+    grep -q "window compare-[0-9]* opened" "$log" && break 2
+    sleep 0.5
+  done
 done
 second=""
 for _ in $(seq 1 20); do

@@ -34,6 +34,9 @@ export function launchChromium() {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      // Pages of one site share a renderer process, as the app's windows share one web process:
+      // each process keeps its own copy of localStorage and sees another's writes only later.
+      '--process-per-site',
     ],
   });
 }

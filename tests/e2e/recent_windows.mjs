@@ -45,10 +45,18 @@ const stored = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(
 const rowTitles = (page) =>
   page.locator('.quillo-recent-title').evaluateAll((els) => els.map((e) => e.title));
 
+// Waits for `count` rows; on a timeout says what each window shows and holds.
 async function waitForRows(page, count) {
-  await page.waitForFunction((n) => document.querySelectorAll('.quillo-recent-row').length === n, count, {
-    timeout: 10000,
-  });
+  try {
+    await page.waitForFunction((n) => document.querySelectorAll('.quillo-recent-row').length === n, count, {
+      timeout: 10000,
+    });
+  } catch (error) {
+    const seen = [];
+    for (const [name, other] of [['one', windowOne], ['two', windowTwo]])
+      seen.push(`window ${name}: rows ${JSON.stringify(await rowTitles(other))}, stored ${JSON.stringify((await stored(other)).map((e) => e.title))}`);
+    throw new Error(`expected ${count} recent rows\n${seen.join('\n')}`, { cause: error });
+  }
 }
 
 const windowOne = await openWindow();

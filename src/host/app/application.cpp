@@ -56,7 +56,14 @@ Result<Unit> Application::createWindow(const std::string& label,
                                        std::vector<std::string> launchPaths) {
   // Set before the page loads: it asks for them as it starts.
   if (!launchPaths.empty()) launchPaths_[label] = std::move(launchPaths);
-  auto window = AppWindow::create(gtkApp_, context_, session_, label, *this);
+  // Every window's page runs in one web process: each web process keeps its own copy of
+  // localStorage and learns of another's writes only later, so two windows in two processes
+  // could each read a stale list under the shared lock and overwrite the other's change (the
+  // recent list, the settings and the explanation cache are written that way).
+  WebKitWebView* related = nullptr;
+  for (const auto& [other, window] : windows_)
+    if (window->webView() != nullptr) related = window->webView();
+  auto window = AppWindow::create(gtkApp_, context_, session_, related, label, *this);
   if (!window) {
     launchPaths_.erase(label);
     return fail(window.error());

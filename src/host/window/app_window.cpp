@@ -52,6 +52,7 @@ Json pathsOf(const GValue* value) {
 
 Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKitWebContext* context,
                                                      WebKitNetworkSession* session,
+                                                     WebKitWebView* related,
                                                      const std::string& label, Application& owner) {
   if (!gtk_is_initialized()) return fail("图形界面尚未就绪");
   std::unique_ptr<AppWindow> self(new AppWindow(label, owner));
@@ -64,8 +65,12 @@ Result<std::unique_ptr<AppWindow>> AppWindow::create(GtkApplication* app, WebKit
   // draws its own decorations) shows the title and the window buttons, and the page's toolbar
   // starts at the window's left edge below it, so the window has one bar and no gap.
 
-  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                             "network-session", session, nullptr));
+  // A related view brings its context and session along.
+  self->view_ =
+      related != nullptr
+          ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr))
+          : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                         "network-session", session, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(self->view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);

@@ -21,9 +21,12 @@ class Application;
 
 class AppWindow {
  public:
+  // `related` (may be null) is a view of another open window: the new view then shares its web
+  // process, so that every window sees one localStorage at once (see Application::createWindow).
   static Result<std::unique_ptr<AppWindow>> create(GtkApplication* app, WebKitWebContext* context,
                                                    WebKitNetworkSession* session,
-                                                   const std::string& label, Application& owner);
+                                                   WebKitWebView* related, const std::string& label,
+                                                   Application& owner);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
