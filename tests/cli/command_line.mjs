@@ -50,34 +50,8 @@ write('upper.txt', 'ALPHA BETA\nGAMMA\n');
 write('table_a.csv', 'a,b\n1,2\n');
 write('table_b.csv', 'a,b\n1,3\n');
 write('numbers.csv', 'id,qty\n1,10\n2,21\n');
-// Workbooks written by openpyxl (Debian's python3-openpyxl, under the system python): a keyed
-// sheet with reordered columns, a changed price, a moved row, a removed and an added row, and
-// one sheet present on each side only.
-execFileSync('/usr/bin/python3', [
-  '-c',
-  `
-import sys, openpyxl
-def book(path, sheets):
-    wb = openpyxl.Workbook()
-    wb.remove(wb.active)
-    for name, rows in sheets:
-        ws = wb.create_sheet(name)
-        for row in rows:
-            ws.append(row)
-    wb.save(path)
-book(sys.argv[1] + '/left.xlsx', [
-    ('价格', [['编号', '名称', '价格'], [1, '苹果', 5], [2, '香蕉', 3], [3, '梨', 4]]),
-    ('旧表', [['旧值']]),
-])
-book(sys.argv[1] + '/right.xlsx', [
-    ('价格', [['名称', '编号', '价格', '备注'], ['梨', 3, 4], ['苹果', 1, 6, '涨价'], ['西瓜', 4, 9]]),
-    ('新表', [['新值']]),
-])
-book(sys.argv[1] + '/numbers.xlsx', [('Data', [['id', 'qty'], [1, 10], [2, 21]])])
-`,
-  work,
-]);
-execFileSync('/usr/bin/python3', [join(dirname(fileURLToPath(import.meta.url)), 'make_paged.py'), work]);
+// Workbooks, PDFs and decks (see make_documents.py for what differs).
+execFileSync('/usr/bin/python3', [join(dirname(fileURLToPath(import.meta.url)), 'make_documents.py'), work]);
 copyFileSync(join(work, 'left.pdf'), join(work, 'same.pdf'));
 // Pictures: 200 × 100 against 200 × 120 with a changed band, and an identical copy.
 copyFileSync(join(fixtures, 'images', 'before.png'), join(work, 'before.png'));

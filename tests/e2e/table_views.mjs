@@ -7,7 +7,8 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { openComparison, runPageScenarios, startE2e } from './harness.mjs';
 
 const { url, browser, artifactDir, workFolder, run } = await startE2e();
@@ -15,15 +16,10 @@ const work = workFolder('tables');
 
 // The workbooks are written by openpyxl (Debian's python3-openpyxl, under the system python).
 const MAKE = `
-import sys, openpyxl
-def book(path, sheets):
-    wb = openpyxl.Workbook()
-    wb.remove(wb.active)
-    for name, rows in sheets:
-        ws = wb.create_sheet(name)
-        for row in rows:
-            ws.append(row)
-    wb.save(path)
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+from workbooks import book
 folder = sys.argv[1]
 book(folder + '/left.xlsx', [
     ('价格', [['编号', '名称', '价格'], [1, '苹果', 5], [2, '香蕉', 3], [3, '梨', 4]]),
@@ -35,7 +31,7 @@ book(folder + '/right.xlsx', [
 ])
 book(folder + '/numbers.xlsx', [('Data', [['id', 'qty'], [1, 10], [2, 21]])])
 `;
-execFileSync('/usr/bin/python3', ['-c', MAKE, work]);
+execFileSync('/usr/bin/python3', ['-c', MAKE, work, join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures')]);
 writeFileSync(join(work, 'text.csv'), 'id,qty\n1,10\n2,20\n');
 const left = join(work, 'left.xlsx');
 const right = join(work, 'right.xlsx');

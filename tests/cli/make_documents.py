@@ -1,9 +1,27 @@
-# Writes two small PDFs (cairo's PDF surface, python3-cairo) and two small decks (the
-# PresentationML package written directly) into the folder given, for the command-line test:
-#   left.pdf / right.pdf  a changed line on page 1, page 2 equal, a page 3 added
-#   left.pptx / right.pptx  slide 1 edited, slides 2 and 3 swapped (paired by creation id)
-import sys, zipfile, cairo
+# Writes the command-line test's documents into the folder given:
+#   left.xlsx / right.xlsx  a keyed sheet with reordered columns, a changed price, a moved, a
+#                           removed and an added row, and a sheet on each side only
+#   numbers.xlsx            the values of a small CSV, as numbers
+#   left.pdf / right.pdf    a changed line on page 1, page 2 equal, a page 3 added (cairo's PDF
+#                           surface, python3-cairo)
+#   left.pptx / right.pptx  slide 1 edited, slides 2 and 3 swapped (paired by creation id; the
+#                           PresentationML package written directly)
+import os, sys, zipfile, cairo
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fixtures'))
+from workbooks import book  # noqa: E402
+
 folder = sys.argv[1]
+book(folder + '/left.xlsx', [
+    ('价格', [['编号', '名称', '价格'], [1, '苹果', 5], [2, '香蕉', 3], [3, '梨', 4]]),
+    ('旧表', [['旧值']]),
+])
+book(folder + '/right.xlsx', [
+    ('价格', [['名称', '编号', '价格', '备注'], ['梨', 3, 4], ['苹果', 1, 6, '涨价'], ['西瓜', 4, 9]]),
+    ('新表', [['新值']]),
+])
+book(folder + '/numbers.xlsx', [('Data', [['id', 'qty'], [1, 10], [2, 21]])])
+
 def pdf(path, pages):
     surface = cairo.PDFSurface(path, 612, 792)
     cr = cairo.Context(surface)
