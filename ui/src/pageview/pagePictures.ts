@@ -4,7 +4,10 @@
 import { bytesArg, invoke, servedText, type CommandName } from '../bridge';
 import type { Version } from '../intake/types';
 import { renderPdfPage } from '../pages/core';
-import { DISPLAY_WIDTH } from '../originals/PdfPageView';
+
+// PDF pages are compared at 1.5 pixels per point of a Letter-wide page: the core draws a page
+// at a width in pixels, and the comparison wants equal widths on both sides.
+export const PIXEL_PAGE_WIDTH = 918;
 
 export interface Rgba {
   width: number;
@@ -46,7 +49,7 @@ function pixelsOf(image: HTMLImageElement): Rgba {
 // One page drawn and read back; the URL made for an SVG is released once read.
 export async function pagePicture(version: Version, index: number): Promise<Rgba> {
   if (version.family === 'pdf') {
-    const drawn = await renderPdfPage(version.id, index, DISPLAY_WIDTH);
+    const drawn = await renderPdfPage(version.id, index, PIXEL_PAGE_WIDTH);
     return pixelsOf(await decoded(drawn.path));
   }
   const rendered = await invoke<{ url: string }>('render_slide' as CommandName, { id: version.id, index });
