@@ -26,6 +26,23 @@ enum Level : int {
   kAtom = 100,
 };
 
+// Functions newer than the binary format are stored as names with the "_xlfn." prefix. The
+// .xlsx format keeps that prefix only for functions newer than itself; those it was defined with
+// are written bare, so that the same workbook gives the same text in both formats.
+constexpr std::string_view kFuturePrefix = "_xlfn.";
+
+bool isOoxmlFunction(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "AVERAGEIF",    "AVERAGEIFS",         "COUNTIFS",         "CUBEKPIMEMBER",
+      "CUBEMEMBER",   "CUBEMEMBERPROPERTY", "CUBERANKEDMEMBER", "CUBESET",
+      "CUBESETCOUNT", "CUBEVALUE",          "ECMA.CEILING",     "IFERROR",
+      "ISO.CEILING",  "NETWORKDAYS.INTL",   "SUMIFS",           "WORKDAY.INTL"};
+  for (const auto n : kNames) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
 struct Expr {
   std::string text;
   int level = kAtom;
@@ -438,6 +455,8 @@ class Decompiler {
           if (count == 0 || count > stack_.size()) return false;
           const std::size_t at = stack_.size() - count;
           std::string name = stack_[at].text;
+          if (name.starts_with(kFuturePrefix) && isOoxmlFunction(name.substr(kFuturePrefix.size())))
+            name.erase(0, kFuturePrefix.size());
           stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(at));
           return call(name, count - 1);
         }

@@ -521,7 +521,7 @@ TEST(Xls, HostileSizesAreRefusedNotAllocated) {
 TEST(XlsFormula, TokensDecompileToTheSpreadsheetsText) {
   xls::FormulaLinks links;
   links.sheetNames = {"Sheet1", "My Sheet", "数据", "A1", "2024", "It's"};
-  links.definedNames = {"Rate"};
+  links.definedNames = {"Rate", "_xlfn.IFERROR", "_xlfn.STDEV.S"};
   links.books.push_back({xls::LinkBook::Kind::Self, 0, {}, {}});
   links.books.push_back({xls::LinkBook::Kind::AddIn, 0, {}, {"EDATE"}});
   links.books.push_back({xls::LinkBook::Kind::External, 1, {"Prices"}, {"Total"}});
@@ -609,6 +609,14 @@ TEST(XlsFormula, TokensDecompileToTheSpreadsheetsText) {
             Body().u8(0x42).u8(3).u16(255).b}),
        {},
        "EDATE(A1,1)"},
+      {"a function of the .xlsx format written as there, without its storage prefix",
+       cat({Body().u8(0x43).u16(2).u16(0).b, ref(0, 0), num(0), Body().u8(0x42).u8(3).u16(255).b}),
+       {},
+       "IFERROR(A1,0)"},
+      {"a function newer than the .xlsx format keeps its prefix",
+       cat({Body().u8(0x43).u16(3).u16(0).b, ref(0, 0), Body().u8(0x42).u8(2).u16(255).b}),
+       {},
+       "_xlfn.STDEV.S(A1)"},
       {"a name in another book", Body().u8(0x39).u16(8).u16(1).u16(0).b, {}, "[1]!Total"},
       {"constants",
        cat({Body().u8(0x1D).u8(1).b, Body().u8(0x1C).u8(0x07).b, Body().u8(0x1F).f64(2.5e-8).b,
@@ -721,6 +729,15 @@ TEST_F(CorpusSweep, LegacyWorkbooksRead) {
   ASSERT_FALSE(d1904.empty());
   ASSERT_FALSE(x1904.empty());
   EXPECT_EQ(render(d1904[0]), render(x1904[0]));
+  // A workbook of 447 formulas over every function group reads as its .xlsx twin does.
+  const auto stressXls = read("xls/formula_stress_test.xls");
+  const auto stressXlsx = read("xlsx/formula_stress_test.xlsx");
+  ASSERT_EQ(stressXls.size(), stressXlsx.size());
+  for (std::size_t i = 0; i < stressXls.size(); ++i) {
+    SCOPED_TRACE(stressXlsx[i].name);
+    EXPECT_EQ(stressXls[i].name, stressXlsx[i].name);
+    EXPECT_EQ(render(stressXls[i]), render(stressXlsx[i]));
+  }
   const auto provinces = read("xls/chinese-provinces.xls");
   ASSERT_FALSE(provinces.empty());
   EXPECT_NE(render(provinces[0]).find("北京市"), std::string::npos);
