@@ -227,7 +227,10 @@ void addEngineCommands(CommandTable& table) {
 
   table.add(engineCommand(
       "align_versions",
-      {{"left", ArgKind::Object}, {"right", ArgKind::Object}, {"options", ArgKind::Object, true}},
+      {{"left", ArgKind::Object},
+       {"right", ArgKind::Object},
+       {"options", ArgKind::Object, true},
+       {"compact", ArgKind::Bool, true}},
       [](const std::string& name, Json& a) -> Reply {
         QUILLO_TRY(const auto left, readArg(name, a, "left", [&](const JsonReader& side) {
                      return readSide(side, a.at("left"));
@@ -236,7 +239,12 @@ void addEngineCommands(CommandTable& table) {
                      return readSide(side, a.at("right"));
                    }));
         QUILLO_TRY(const auto options, optionsArg(name, a));
-        return Value{JsonText{engine::pairDiffText(engine::alignVersions(left, right, options))}};
+        // With `compact`, unchanged runs travel as [leftIdx, rightIdx, count]: the page takes
+        // their lines from the versions it holds, and a big pair's answer shrinks to its changes.
+        const bool compact =
+            a.contains("compact") && a.at("compact").is_boolean() && a.at("compact").get<bool>();
+        return Value{
+            JsonText{engine::pairDiffText(engine::alignVersions(left, right, options), compact)}};
       }));
 
   table.add(engineCommand(

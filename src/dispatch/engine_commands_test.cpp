@@ -48,6 +48,32 @@ TEST_F(EngineCommands, RedlineBlocksWithOneSideAbsentAnswerAsForANullSide) {
   }
 }
 
+// `compact: true` answers unchanged runs as [leftIdx, rightIdx, count]; without it (absent,
+// null or false) every row is spelled out as before. The blocks are the same either way.
+TEST_F(EngineCommands, AlignVersionsAnswersUnchangedRunsAsRangesOnlyWhenAskedForCompact) {
+  const Json sides = {{"left", {{"id", "L"}, {"lines", {"a", "b", "c", "d"}}}},
+                      {"right", {{"id", "R"}, {"lines", {"a", "b", "C", "d"}}}}};
+  auto answer = [&](const Json& compact) {
+    Json args = sides;
+    if (!compact.is_discarded()) args["compact"] = compact;
+    const Reply reply = call("align_versions", args);
+    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    return reply.ok() ? answerJson(reply.value()) : Json();
+  };
+  const Json full = answer(Json(Json::value_t::discarded));
+  ASSERT_EQ(full["rows"].size(), 4U);
+  EXPECT_EQ(answer(nullptr), full);
+  EXPECT_EQ(answer(false), full);
+  const Json compact = answer(true);
+  EXPECT_EQ(compact["rows"], Json::parse(R"([[0,0,2],)" + full["rows"][2].dump() + R"(,[3,3,1]])"));
+  EXPECT_EQ(compact["changes"], full["changes"]);
+  EXPECT_EQ(
+      error(call("align_versions",
+                 Json{{"left", sides["left"]}, {"right", sides["right"]}, {"compact", "yes"}})),
+      "invalid args `compact` for command `align_versions`: invalid type: string \"yes\", "
+      "expected a boolean");
+}
+
 TEST_F(EngineCommands, NestedNumbersAndTextsOfTheWrongTypeAreRefusedByName) {
   const struct {
     const char* reason;

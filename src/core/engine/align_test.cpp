@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/engine/engine_json.h"
+#include "core/util/json_parse.h"
 
 namespace quillo::engine {
 namespace {
@@ -19,6 +20,26 @@ std::string renderRows(const PairDiff& diff) {
            idx(r.rightIdx) + ")";
   }
   return out;
+}
+
+// The full row list of a compact pair diff answer: each [leftIdx, rightIdx, count] run becomes
+// its "s" rows again.
+Json expandCompact(Json compact) {
+  Json rows = Json::array();
+  for (auto& item : compact["rows"]) {
+    if (!item.is_array()) {
+      rows.push_back(std::move(item));
+      continue;
+    }
+    const auto left = item[0].get<std::size_t>(), right = item[1].get<std::size_t>();
+    EXPECT_GT(item[2].get<std::size_t>(), 0U);
+    for (std::size_t k = 0; k < item[2].get<std::size_t>(); ++k) {
+      rows.push_back(Json{
+          {"kind", "s"}, {"leftIdx", left + k}, {"rightIdx", right + k}, {"changeIdx", nullptr}});
+    }
+  }
+  compact["rows"] = std::move(rows);
+  return compact;
 }
 
 std::string renderBlocks(const PairDiff& diff) {
@@ -219,7 +240,31 @@ TEST(AlignVersions, RowsCoverBothSidesInOrder) {
     EXPECT_EQ(nextL, l.lines.size());
     EXPECT_EQ(nextR, r.lines.size());
     ASSERT_EQ(pairDiffText(diff), dumpCompact(toJson(diff))) << "round " << round;
+    // The compact answer means the same rows.
+    const auto compact = parseJson(pairDiffText(diff, true));
+    ASSERT_TRUE(compact.ok());
+    ASSERT_EQ(dumpCompact(expandCompact(*compact)), dumpCompact(toJson(diff))) << "round " << round;
   }
+}
+
+// Unchanged runs travel as one [leftIdx, rightIdx, count] each, broken by every change and by
+// an unchanged row that lacks an index (a refilled blank line under ignoreSpace).
+TEST(AlignVersions, CompactAnswerWritesUnchangedRunsAsRanges) {
+  const auto edited =
+      alignVersions({"L", {"a", "b", "c", "d", "e"}}, {"R", {"a", "b", "x", "d", "e"}});
+  EXPECT_EQ(pairDiffText(edited, true),
+            R"({"rows":[[0,0,2],{"kind":"m","leftIdx":2,"rightIdx":2,"changeIdx":0,)"
+            R"("segsA":[{"type":"d","text":"c"}],"segsB":[{"type":"a","text":"x"}],)"
+            R"("mergedSegs":[{"type":"d","text":"c"},{"type":"a","text":"x"}]},[3,3,2]],)"
+            R"("changes":[{"index":0,"kind":"m","sig":"[\"L\",\"R\",2,2]","rows":[2],)"
+            R"("leftText":"c","rightText":"x","changeTag":"rewrite","removedSnippet":"c",)"
+            R"("addedSnippet":"x","lineLabel":"第 3 行"}]})");
+  const auto blanks =
+      alignVersions({"L", {"a", "", "b"}}, {"R", {"a", "b"}}, CompareOptions{true, false});
+  EXPECT_EQ(pairDiffText(blanks, true),
+            R"({"rows":[[0,0,1],{"kind":"s","leftIdx":1,"rightIdx":null,"changeIdx":null},)"
+            R"([2,1,1]],"changes":[]})");
+  EXPECT_EQ(pairDiffText(alignVersions({"L", {}}, {"R", {}}), true), R"({"rows":[],"changes":[]})");
 }
 
 }  // namespace

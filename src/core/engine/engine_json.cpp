@@ -152,9 +152,24 @@ void appendBlock(std::string& out, const ChangeBlock& block) {
   out.push_back('}');
 }
 
+// How many "s" rows from `start` on have both indices, each one past the row before: the
+// rows a compact answer writes as one [leftIdx, rightIdx, count] run.
+std::size_t sameRun(const std::vector<AlignRow>& rows, std::size_t start) {
+  const auto& first = rows[start];
+  if (first.kind != 's' || !first.leftIdx || !first.rightIdx) return 0;
+  std::size_t n = 1;
+  while (start + n < rows.size()) {
+    const auto& row = rows[start + n];
+    if (row.kind != 's' || row.leftIdx != *first.leftIdx + n || row.rightIdx != *first.rightIdx + n)
+      break;
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
-std::string pairDiffText(const PairDiff& diff) {
+std::string pairDiffText(const PairDiff& diff, bool compact) {
   // Room for the whole text at once: a big answer grown by steps would, for a moment, be held
   // twice. An unchanged row takes at most 72 bytes; segments and blocks add their texts.
   std::size_t bytes = 32;
@@ -174,9 +189,22 @@ std::string pairDiffText(const PairDiff& diff) {
   std::string out;
   out.reserve(bytes);
   out += "{\"rows\":[";
-  for (std::size_t i = 0; i < diff.rows.size(); ++i) {
+  for (std::size_t i = 0; i < diff.rows.size();) {
     if (i > 0) out.push_back(',');
-    appendRow(out, diff.rows[i]);
+    const std::size_t run = compact ? sameRun(diff.rows, i) : 0;
+    if (run == 0) {
+      appendRow(out, diff.rows[i]);
+      ++i;
+      continue;
+    }
+    out.push_back('[');
+    appendJsonNumber(out, *diff.rows[i].leftIdx);
+    out.push_back(',');
+    appendJsonNumber(out, *diff.rows[i].rightIdx);
+    out.push_back(',');
+    appendJsonNumber(out, run);
+    out.push_back(']');
+    i += run;
   }
   out += "],\"changes\":[";
   for (std::size_t i = 0; i < diff.changes.size(); ++i) {

@@ -30,7 +30,10 @@ Json toJson(const Redline& redline);
 Json numberToJson(double value);
 
 // The pair diff as compact JSON text, the same bytes as `dumpCompact(toJson(diff))`, written
-// without building the tree (a big pair has a row object for every line).
-std::string pairDiffText(const PairDiff& diff);
+// without building the tree (a big pair has a row object for every line). With `compact`, each
+// run of unchanged rows whose indices both advance by one is written as one array
+// [leftIdx, rightIdx, count] in place of its `count` row objects; everything else (other rows,
+// the blocks and the row positions they list) is as in the full form.
+std::string pairDiffText(const PairDiff& diff, bool compact = false);
 
 }  // namespace quillo::engine

@@ -20,13 +20,14 @@ describe('comparison sides name held versions by id', () => {
   it('sends ids while the core holds the lines, the lines once it refuses, and lines from then on', async () => {
     const a = version('held-a', ['x']);
     const b = version('held-b', ['y']);
-    invoke.mockResolvedValueOnce('first');
-    expect(await hostEngine.alignVersions(a, b, {} as never)).toBe('first');
+    const answer = (id: string) => ({ rows: [], changes: [{ sig: id }] });
+    invoke.mockResolvedValueOnce(answer('first'));
+    expect(await hostEngine.alignVersions(a, b, {} as never)).toEqual(answer('first'));
 
-    invoke.mockRejectedValueOnce(released).mockResolvedValueOnce('second');
-    expect(await hostEngine.alignVersions(a, b, {} as never)).toBe('second');
+    invoke.mockRejectedValueOnce(released).mockResolvedValueOnce(answer('second'));
+    expect(await hostEngine.alignVersions(a, b, {} as never)).toEqual(answer('second'));
 
-    invoke.mockResolvedValueOnce('third');
+    invoke.mockResolvedValueOnce(answer('third'));
     await hostEngine.alignVersions(a, b, {} as never);
     expect(sidesSent()).toEqual([
       [

@@ -4,6 +4,7 @@ import { failureMessage, invoke, invokeWithCode, type Failure, type FailureCode 
 import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
+import { expandPairDiff, type CompactPairDiff } from './pairRows';
 import type { CellEntry, SheetComparison, SheetRecord } from './workbookTypes';
 
 // Lines diffed as they are given (a sheet's text, a page's lines) and the id their side goes by.
@@ -79,8 +80,8 @@ const redlineSide = (v: Version) => ({
 export const hostEngine: WorkspaceEngine = {
   alignVersions: (left, right, options) =>
     withHeldLines([left, right], ([l, r]) =>
-      invokeWithCode('align_versions', { left: l, right: r, options }),
-    ),
+      invokeWithCode<CompactPairDiff>('align_versions', { left: l, right: r, options, compact: true }),
+    ).then(expandPairDiff),
   buildOverview: (versions, baseId) =>
     withHeldLines(versions, (sides) => invokeWithCode('build_overview', { versions: sides, baseId })),
   findPairChange: (row, versionId, diff) =>
