@@ -6,40 +6,43 @@
 // may be given (an older build beside a newer one); they run in turns, so a load on the machine
 // falls on all alike.
 // With --profile, the page's JavaScript is sampled too and the functions that took most of it
-// (self time) are listed.
-//   node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] <quillo-bridge>...
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium, startBridge } from "../tests/e2e/harness.mjs";
+// (self time) are listed. With --ui DIR the page's own files are taken from DIR instead of the
+// bridge (an unminified build, `vite build --minify false --outDir DIR`, names the functions).
+//   node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--ui DIR] <quillo-bridge>...
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium, startBridge } from '../tests/e2e/harness.mjs';
 
 const args = process.argv.slice(2);
 let runs = 3;
 let lines = 100000;
 let profile = false;
+let uiDir = null;
 const bridges = [];
 while (args.length > 0) {
   const arg = args.shift();
-  if (arg === "--runs") runs = Number(args.shift());
-  else if (arg === "--lines") lines = Number(args.shift());
-  else if (arg === "--profile") profile = true;
+  if (arg === '--runs') runs = Number(args.shift());
+  else if (arg === '--lines') lines = Number(args.shift());
+  else if (arg === '--profile') profile = true;
+  else if (arg === '--ui') uiDir = args.shift();
   else bridges.push(arg);
 }
 if (bridges.length === 0 || !(runs > 0) || !(lines > 0)) {
   console.error(
-    "usage: node bench/text_pair_timing.mjs [--runs N] [--lines N] <quillo-bridge>...",
+    'usage: node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--ui DIR] <quillo-bridge>...',
   );
   process.exit(2);
 }
 
 const here = dirname(fileURLToPath(import.meta.url));
-const work = mkdtempSync(join(tmpdir(), "quillo-text-bench-"));
-const left = join(work, "big-left.md");
-const right = join(work, "big-right.md");
-execFileSync("python3", [
-  "-c",
+const work = mkdtempSync(join(tmpdir(), 'quillo-text-bench-'));
+const left = join(work, 'big-left.md');
+const right = join(work, 'big-right.md');
+execFileSync('python3', [
+  '-c',
   `
 import random, sys
 sys.path.insert(0, sys.argv[1])
@@ -60,35 +63,38 @@ async function timeOnce(bridgePath) {
   const { child, url } = await startBridge(bridgePath);
   const browser = await launchChromium();
   try {
-    const page = await browser.newPage({
-      viewport: { width: 1320, height: 800 },
-    });
+    const page = await browser.newPage({ viewport: { width: 1320, height: 800 } });
+    if (uiDir)
+      await page.route(
+        (address) => !/^\/(invoke|host|image|render)\//.test(address.pathname),
+        (route) => {
+          const path = new URL(route.request().url()).pathname;
+          const file = join(uiDir, path === '/' ? 'index.html' : path);
+          return existsSync(file) ? route.fulfill({ path: file }) : route.continue();
+        },
+      );
     await page.goto(url);
-    await page
-      .getByRole("heading", { name: "放入版本开始比较" })
-      .waitFor({ timeout: 15000 });
+    await page.getByRole('heading', { name: '放入版本开始比较' }).waitFor({ timeout: 15000 });
     const client = await page.context().newCDPSession(page);
-    await client.send("Performance.enable");
+    await client.send('Performance.enable');
     // Wall time of the main thread's tasks by kind, then the CPU time of the main thread and of
     // the whole page process (on a loaded machine the steadier figures).
     const KINDS = [
-      "TaskDuration",
-      "ScriptDuration",
-      "LayoutDuration",
-      "RecalcStyleDuration",
-      "ThreadTime",
-      "ProcessTime",
+      'TaskDuration',
+      'ScriptDuration',
+      'LayoutDuration',
+      'RecalcStyleDuration',
+      'ThreadTime',
+      'ProcessTime',
     ];
     const metrics = async () => {
-      const all = (await client.send("Performance.getMetrics")).metrics;
-      return Object.fromEntries(
-        KINDS.map((k) => [k, all.find((m) => m.name === k)?.value ?? 0]),
-      );
+      const all = (await client.send('Performance.getMetrics')).metrics;
+      return Object.fromEntries(KINDS.map((k) => [k, all.find((m) => m.name === k)?.value ?? 0]));
     };
     if (profile) {
-      await client.send("Profiler.enable");
-      await client.send("Profiler.setSamplingInterval", { interval: 200 });
-      await client.send("Profiler.start");
+      await client.send('Profiler.enable');
+      await client.send('Profiler.setSamplingInterval', { interval: 200 });
+      await client.send('Profiler.start');
     }
     const before = await metrics();
     await page.evaluate(() => performance.clearResourceTimings());
@@ -98,42 +104,35 @@ async function timeOnce(bridgePath) {
     });
     await page.evaluate(
       (paths) =>
-        window.__quilloHostEvent("quillo://drag-drop", {
+        window.__quilloHostEvent('quillo://drag-drop', {
           paths,
           position: { x: 5, y: 200 },
           scaleFactor: 1,
         }),
       [left, right],
     );
-    await page.waitForFunction(
-      () => document.querySelector(".quillo-sbs-row .quillo-text") !== null,
-      null,
-      {
-        timeout: 120000,
-        polling: "raf",
-      },
-    );
+    await page.waitForFunction(() => document.querySelector('.quillo-sbs-row .quillo-text') !== null, null, {
+      timeout: 120000,
+      polling: 'raf',
+    });
     const drawn = await page.evaluate(
       () =>
         new Promise((done) =>
-          requestAnimationFrame(() =>
-            requestAnimationFrame(() => done(performance.now())),
-          ),
+          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))),
         ),
     );
     const after = await metrics();
-    const [taskMs, scriptMs, layoutMs, styleMs, threadCpuMs, processCpuMs] =
-      KINDS.map((k) => Math.round((after[k] - before[k]) * 1000));
-    const hot = profile
-      ? selfTimes((await client.send("Profiler.stop")).profile)
-      : [];
+    const [taskMs, scriptMs, layoutMs, styleMs, threadCpuMs, processCpuMs] = KINDS.map((k) =>
+      Math.round((after[k] - before[k]) * 1000),
+    );
+    const hot = profile ? selfTimes((await client.send('Profiler.stop')).profile) : [];
     const calls = await page.evaluate(
       (since) =>
         performance
-          .getEntriesByType("resource")
-          .filter((e) => e.name.includes("/invoke/") && e.startTime >= since)
+          .getEntriesByType('resource')
+          .filter((e) => e.name.includes('/invoke/') && e.startTime >= since)
           .map((e) => ({
-            name: new URL(e.name).pathname.replace("/invoke/", ""),
+            name: new URL(e.name).pathname.replace('/invoke/', ''),
             ms: Math.round(e.duration),
             kb: Math.round(e.encodedBodySize / 1024),
           })),
@@ -162,7 +161,7 @@ function selfTimes({ nodes, samples, timeDeltas }) {
   const ms = new Map();
   samples.forEach((id, i) => {
     const { functionName, url, lineNumber } = byId.get(id).callFrame;
-    const name = `${functionName || "(anonymous)"} ${url.split("/").pop()}:${lineNumber + 1}`;
+    const name = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}`;
     ms.set(name, (ms.get(name) ?? 0) + (timeDeltas[i] ?? 0) / 1000);
   });
   return [...ms].sort((a, b) => b[1] - a[1]).slice(0, 15);
@@ -179,17 +178,15 @@ try {
         `${bridge} run ${run + 1}: drop → rows drawn ${t.total} ms, page main-thread tasks ${t.taskMs} ms ` +
           `(script ${t.scriptMs}, layout ${t.layoutMs}, style ${t.styleMs}), main-thread CPU ${t.threadCpuMs} ms, ` +
           `page process CPU ${t.processCpuMs} ms; ` +
-          big.map((c) => `${c.name} ${c.ms} ms ${c.kb} KB`).join(", "),
+          big.map((c) => `${c.name} ${c.ms} ms ${c.kb} KB`).join(', '),
       );
-      for (const [name, ms] of t.hot)
-        console.log(`    ${ms.toFixed(0).padStart(6)} ms  ${name}`);
+      for (const [name, ms] of t.hot) console.log(`    ${ms.toFixed(0).padStart(6)} ms  ${name}`);
     }
   }
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
-const median = (values) =>
-  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 for (const [bridge, timings] of results) {
   console.log(
     `${bridge}: median drop → rows drawn ${median(timings.map((t) => t.total))} ms, ` +
