@@ -50,6 +50,8 @@ write('upper.txt', 'ALPHA BETA\nGAMMA\n');
 write('table_a.csv', 'a,b\n1,2\n');
 write('table_b.csv', 'a,b\n1,3\n');
 write('numbers.csv', 'id,qty\n1,10\n2,21\n');
+write('sorted.csv', 'id,v\n1,a\n2,b\n');
+write('resorted.csv', 'id,v\n2,b\n1,a\n');
 // Workbooks, PDFs and decks (see make_documents.py for what differs).
 execFileSync('/usr/bin/python3', [join(dirname(fileURLToPath(import.meta.url)), 'make_documents.py'), work]);
 copyFileSync(join(work, 'left.pdf'), join(work, 'same.pdf'));
@@ -323,6 +325,18 @@ const cases = [
     args: ['compare', 'numbers.csv', 'numbers.xlsx', '--report', 'numbers.md'],
     status: 0,
     check: () => assert.equal(markdownItems(report('numbers.md')), 0),
+  },
+  {
+    why: 'rows that only moved still differ: one structural item, nothing to judge',
+    args: ['compare', 'sorted.csv', 'resorted.csv'],
+    status: 1,
+    check: (r) => {
+      assert.match(r.stdout, /^已判断 0 \/ 0 · /m);
+      assert.deepEqual(
+        r.stdout.split('\n').filter((line) => line.startsWith('## ')),
+        ['## Sheet1 · 行调序'],
+      );
+    },
   },
   {
     why: 'two CSV tables differing in one cell',
