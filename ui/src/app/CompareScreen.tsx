@@ -45,6 +45,8 @@ import { useWorkbook } from '../workspace/useWorkbook';
 import { usePageComparison } from '../workspace/usePageComparison';
 import { isPaged } from '../pages/core';
 import { PageView } from '../pageview/PageView';
+import { windowPageRedlines } from '../redline/core';
+import { PdfRedlineView } from '../redline/PdfRedlineView';
 
 // The rendered originals bring the Word page renderer with them: loaded when first shown.
 const OriginalPair = lazy(() =>
@@ -241,6 +243,21 @@ export function CompareScreen({
           />
         </Suspense>
       );
+    if (view === 'redline' && paged) {
+      if (pages.error) return <div className="quillo-view-message">{pages.error}</div>;
+      if (!pageModel) return <Loading />;
+      return (
+        <PdfRedlineView
+          pairs={pageModel.textPages}
+          redlines={windowPageRedlines}
+          selectedKey={pageModel.selected?.key ?? null}
+          activeChange={pageModel.activeLineChange}
+          flashNonce={pageModel.focusNonce}
+          onSelectPage={pageModel.select}
+          onSelectChange={pageModel.select}
+        />
+      );
+    }
     if (!pair.value || !left || !right) return <Loading />;
     if (view === 'redline') {
       if (!redline.value) return <Loading />;

@@ -32,3 +32,6 @@ export class PageRedlines {
     return this.cache.get(pair.key, () => this.source(pair));
   }
 }
+
+// The window's page redlines (each window runs its own page).
+export const windowPageRedlines = new PageRedlines();

@@ -15,12 +15,14 @@ import {
 import { imageInput, overviewInput, pairInput } from '../workspace/derived';
 import type { OverviewRow } from '../workspace/engineTypes';
 import { useCoreAnswer } from '../workspace/useCoreAnswer';
+import { usePageComparison } from '../workspace/usePageComparison';
 import { useWorkbook } from '../workspace/useWorkbook';
 import { CellReview } from './CellReview';
 import type { Workspace } from '../workspace/workspace';
 import { ChangeList } from './ChangeList';
 import { ImageStatsPanel } from './ImageStatsPanel';
 import { OverviewPanel } from './OverviewPanel';
+import { PageReview } from './PageReview';
 import { choosePanel, hasReportFoot } from './panel';
 import { ReportFoot } from './ReportFoot';
 import type { Review } from './review';
@@ -64,6 +66,7 @@ export function ReviewSidebar({
     () => ws.compareImages(iin!),
   );
   const table = useWorkbook(ws, c);
+  const pages = usePageComparison(ws, c);
   const panel = choosePanel(c, overview.value !== null);
   // The plain table view lists the shown sheet's text changes; its counts are that sheet's.
   const sheetText = table.now?.sheet && table.text ? table.text : null;
@@ -140,9 +143,20 @@ export function ReviewSidebar({
         return <ImageStatsPanel stats={images.value} />;
       case 'cells':
         return <CellReview now={table.now} marks={marks} onToggleMark={toggleCell} />;
-      // The page review joins here with its view.
       case 'pages':
-        return null;
+        if (!pages.model) return null;
+        return (
+          <PageReview
+            record={pages.model}
+            selectedKey={pages.model.selected?.key ?? null}
+            pageDiff={pages.model.pageDiff}
+            activeLineChange={pages.model.activeLineChange}
+            focusNonce={pages.model.focusNonce}
+            marks={marks}
+            onSelect={pages.model.select}
+            onToggleMark={review.handleToggleMark}
+          />
+        );
     }
   })();
 

@@ -2,7 +2,7 @@
 // save path of where the page runs.
 import { addModelNotes } from '../explain/windowAssistant';
 import { currentMode, type Comparison } from '../workspace/comparison';
-import { overviewInput, pairInput, sheetTextInput, workbookInput } from '../workspace/derived';
+import { overviewInput, pageInput, pairInput, sheetTextInput, workbookInput } from '../workspace/derived';
 import type { Workspace } from '../workspace/workspace';
 import { hostReviewCore } from './core';
 import type { ReportSources } from './reportInput';
@@ -11,9 +11,18 @@ import { Review } from './review';
 import { windowSaveTarget } from './saving';
 import { currentThemeVars } from './themeVars';
 
-// The answers the report lists: the workbook for tables, the overview in the overview mode,
-// else the pair diff.
+// The answers the report lists: the workbook for tables, the page comparison for PDFs and
+// decks, the overview in the overview mode, else the pair diff.
 async function reportSources(ws: Workspace, c: Comparison): Promise<ReportSources> {
+  const gin = pageInput(c);
+  if (gin) {
+    const record = await ws.pages(gin);
+    return {
+      pairDiff: null,
+      overview: null,
+      pages: { options: record.options ?? null, changes: record.changes },
+    };
+  }
   const win = workbookInput(c);
   if (win) {
     const sheets = await ws.workbook(win);
