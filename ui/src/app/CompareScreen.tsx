@@ -227,6 +227,21 @@ export function CompareScreen({
         />
       );
     }
+    if (view === 'redline' && paged) {
+      if (pages.error) return <div className="quillo-view-message">{pages.error}</div>;
+      if (!pageModel) return <Loading />;
+      return (
+        <PdfRedlineView
+          pairs={pageModel.textPages}
+          redlines={windowPageRedlines}
+          selectedKey={pageModel.selected?.key ?? null}
+          activeChange={pageModel.activeLineChange}
+          flashNonce={pageModel.focusNonce}
+          onSelectPage={pageModel.select}
+          onSelectChange={pageModel.select}
+        />
+      );
+    }
     if (!pin) return null;
     // The drawn originals stay while a new pair diff is on its way (they are drawn once per
     // version); only their marks wait for it.
@@ -243,21 +258,6 @@ export function CompareScreen({
           />
         </Suspense>
       );
-    if (view === 'redline' && paged) {
-      if (pages.error) return <div className="quillo-view-message">{pages.error}</div>;
-      if (!pageModel) return <Loading />;
-      return (
-        <PdfRedlineView
-          pairs={pageModel.textPages}
-          redlines={windowPageRedlines}
-          selectedKey={pageModel.selected?.key ?? null}
-          activeChange={pageModel.activeLineChange}
-          flashNonce={pageModel.focusNonce}
-          onSelectPage={pageModel.select}
-          onSelectChange={pageModel.select}
-        />
-      );
-    }
     if (!pair.value || !left || !right) return <Loading />;
     if (view === 'redline') {
       if (!redline.value) return <Loading />;
