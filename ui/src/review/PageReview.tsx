@@ -42,8 +42,8 @@ export function PageReview(props: PageReviewProps) {
   useLayoutEffect(() => {
     const pane = list.current;
     const target =
-      pane?.querySelector<HTMLElement>('.quillo-page-card.is-current .quillo-line-change.is-current') ??
-      pane?.querySelector<HTMLElement>('.quillo-page-card.is-current');
+      pane?.querySelector<HTMLElement>('.quillo-pr-card.is-current .quillo-line-change.is-current') ??
+      pane?.querySelector<HTMLElement>('.quillo-pr-card.is-current');
     if (pane && target) scrollNearest(pane, target);
   }, [selectedKey, activeLineChange, props.focusNonce]);
 
@@ -53,7 +53,7 @@ export function PageReview(props: PageReviewProps) {
       {head.notes.map((note) => (
         <p
           key={note.text}
-          className="quillo-page-note"
+          className="quillo-pr-note"
           role={note.status ? 'status' : undefined}
           aria-live={note.status ? 'polite' : undefined}
         >
@@ -70,16 +70,16 @@ export function PageReview(props: PageReviewProps) {
           return (
             <div
               key={pair.key}
-              className={`quillo-card quillo-page-card${current ? ' is-current' : ''}`}
+              className={`quillo-card quillo-pr-card${current ? ' is-current' : ''}`}
               aria-current={current || undefined}
             >
               <button type="button" className="quillo-card-main" onClick={() => props.onSelect(pair.key)}>
                 <span className="quillo-card-line">
-                  <span className="quillo-page-location">{pair.location}</span>
-                  <span className="quillo-page-status">{pair.status}</span>
+                  <span className="quillo-pr-location">{pair.location}</span>
+                  <span className="quillo-pr-status">{pair.status}</span>
                 </span>
                 <span className="quillo-card-line">
-                  <MiddleTruncate className="quillo-page-title" text={pair.title} title={pair.title} />
+                  <MiddleTruncate className="quillo-pr-title" text={pair.title} title={pair.title} />
                   {mark && <span className={`quillo-card-mark mark-${mark}`}>{MARK_WORDS[mark]}</span>}
                 </span>
               </button>
