@@ -385,7 +385,7 @@ class Reader {
   void readSupBook(Cursor& c) {
     xls::LinkBook book;
     const std::uint16_t count = c.u16();
-    if (r_remaining(c) == 2) {
+    if (c.remaining() == 2) {
       const std::uint16_t marker = c.u16();
       book.kind = marker == 0x3A01 ? xls::LinkBook::Kind::AddIn : xls::LinkBook::Kind::Self;
     } else {
@@ -397,7 +397,6 @@ class Reader {
     }
     links_.books.push_back(std::move(book));
   }
-  static std::size_t r_remaining(const Cursor& c) { return c.remaining(); }
 
   std::string readName(Cursor& c) {
     const std::uint16_t options = c.u16();

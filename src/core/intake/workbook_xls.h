@@ -15,8 +15,8 @@
 // - Formulas are "=" and their decompiled text (workbook_xls_formula.h); a shared formula's
 //   cells each get their own text; an array's anchor adds " [range]" and its other cells are
 //   "数组公式 [range]"; a data table's cells keep their cached values, since the table has no
-//   formula text. A formula the decompiler cannot write shows "=（无法还原的公式）" followed by
-//   its cached result, so that two different ones still differ.
+//   formula text. A formula the decompiler cannot write shows
+//   "=（无法还原的公式，结果 {cached result}）", so that two different ones still differ.
 // - An encrypted workbook (FILEPASS) is refused.
 //
 // Hostile files are bounded: the stream is never larger than the file, records are read within
