@@ -174,6 +174,20 @@ await run(async () => {
         await waitText(page, '.quillo-page-status', '正文修改');
         await page.locator('.quillo-sbs').getByText('twelve', { exact: true }).waitFor();
 
+        // Find in the page texts reaches pages not shown: the first hit selects its pair.
+        await page.keyboard.press('Control+f');
+        await page.getByRole('textbox', { name: '搜索差异' }).fill('Samples');
+        await waitText(page, '.quillo-find-count', '1 / 2');
+        await waitText(page, '.quillo-page-status', '正文相同');
+        assert.equal(
+          await page
+            .getByRole('button', { name: '选择对照页' })
+            .locator('.quillo-page-location')
+            .textContent(),
+          '第 2 页 → 第 3 页',
+        );
+        await page.getByRole('button', { name: '关闭搜索' }).click();
+
         // The two pages drawn and compared pixel by pixel.
         await views.getByRole('radio', { name: '页面视觉' }).click();
         await page.waitForFunction(

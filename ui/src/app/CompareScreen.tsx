@@ -43,6 +43,7 @@ import { SheetBar, TableResults, useTableFind } from '../workspace/TableResults'
 import '../workspace/workbook.css';
 import { useWorkbook } from '../workspace/useWorkbook';
 import { usePageComparison } from '../workspace/usePageComparison';
+import { usePageFind } from '../workspace/usePageFind';
 import { isPaged } from '../pages/core';
 import { PageView } from '../pageview/PageView';
 import { windowPageRedlines } from '../redline/core';
@@ -111,6 +112,7 @@ export function CompareScreen({
     [ws],
   );
   const pageModel = pages.model;
+  const pageFind = usePageFind(ws, pageModel, view === 'pages' && findOpen && supported, c.changedLinesOnly);
   const pageActions = {
     selectLineChange: (index: number) => pageModel?.focusChange(index),
     selectFromMark: (index: number) => {
@@ -320,7 +322,7 @@ export function CompareScreen({
         {findOpen && supported && (
           <FindBar
             results={results}
-            model={isTable ? tableFind.model : null}
+            model={isTable ? tableFind.model : view === 'pages' ? pageFind : null}
             resetKey={resetKey}
             onClose={() => {
               setFindOpen(false);

@@ -146,17 +146,24 @@ function PageBody({
 
 // A pair whose text cannot be compared: the warning and each page's text with its note.
 function MissingText({ pair }: { pair: PagePair }) {
-  const pages = [pair.before, pair.after].filter((p): p is PageRecord => p !== undefined);
+  const pages = (
+    [
+      ['a', pair.before],
+      ['b', pair.after],
+    ] as const
+  ).filter((p): p is readonly ['a' | 'b', PageRecord] => p[1] !== undefined);
   return (
     <div className="quillo-page-missing">
       <div className="quillo-page-warning">{MISSING_TEXT}</div>
       <div className={`quillo-page-texts${pages.length === 1 ? ' is-single' : ''}`}>
-        {pages.map((page, i) => {
+        {pages.map(([side, page]) => {
           const note = missingTextNote(page);
           return (
-            <section key={i} className="quillo-page-text">
+            <section key={side} className="quillo-page-text">
               {note && <div className="quillo-page-note">{note}</div>}
-              <div className="quillo-page-lines">{missingTextBody(page)}</div>
+              <div className="quillo-page-lines" data-find={`${pair.key}${side}`}>
+                {missingTextBody(page)}
+              </div>
             </section>
           );
         })}
