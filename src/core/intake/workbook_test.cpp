@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/intake/corpus_sweep.h"
+#include "core/intake/workbook_testing.h"
 #include "core/intake/workbook_values.h"
 #include "core/intake/workbook_xlsx.h"
 #include "core/ooxml/testing_zip.h"
@@ -15,6 +16,9 @@ namespace quillo::intake {
 namespace {
 
 using sheets::Sheet;
+using testing::cellAt;
+using testing::readFile;
+using testing::render;
 
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRelTypes =
@@ -69,19 +73,6 @@ std::vector<std::uint8_t> xlsx(const std::vector<Part>& sheets, const std::strin
           "http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + workbookPr +
           "<sheets>" + list + "</sheets></workbook>");
   return ooxml::testing::zipOf(entries);
-}
-
-// Every cell of the sheet as "address type value", one per line.
-std::string render(const Sheet& sheet) {
-  std::string out;
-  for (const auto& row : sheet.rows) {
-    for (const auto& cell : row.cells) {
-      EXPECT_EQ(cell.address, sheets::cellAddress(cell.column, row.number));
-      out +=
-          cell.address + " " + std::string(sheets::typeName(cell.type)) + " " + cell.value + "\n";
-    }
-  }
-  return out;
 }
 
 Sheet onlySheet(const std::vector<std::uint8_t>& bytes) {
@@ -352,25 +343,7 @@ TEST(Workbook, PathByExtensionAndMagic) {
   EXPECT_EQ(cut.error(), message);
 }
 
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The cell at `address` of the named sheet, or null.
-const sheets::Cell* cellAt(const std::vector<Sheet>& book, const std::string& sheet,
-                           const std::string& address) {
-  for (const auto& s : book) {
-    if (s.name != sheet) continue;
-    for (const auto& row : s.rows) {
-      for (const auto& cell : row.cells) {
-        if (cell.address == address) return &cell;
-      }
-    }
-  }
-  return nullptr;
-}
-
 TEST_F(CorpusSweep, WorkbooksRead) {
   auto read = [&](const std::string& file) {
     auto book =

@@ -517,16 +517,7 @@ class Reader {
       xf = c.u16();
     }
     const auto result = c.bytes(8);
-    std::size_t length = 0;
-    if (biff_ == 2) {
-      c.u8();
-      length = c.u8();
-    } else {
-      c.u16();
-      if (biff_ >= 5) c.u32();
-      length = c.u16();
-    }
-    const auto tokens = c.bytes(length);
+    const auto tokens = optionsAndTokens(c);
     if (c.failed()) return fail("short FORMULA record");
     const auto extra = c.rest();
     const Cached cached = cachedResult(result);
@@ -582,6 +573,21 @@ class Reader {
     stringTarget_.reset();
   }
 
+  // The tail FORMULA and ARRAY records share: option flags (8 bits in BIFF2), a reserved field
+  // (BIFF5–8), the token count (8 bits in BIFF2) and the tokens.
+  std::span<const std::uint8_t> optionsAndTokens(Cursor& c) const {
+    std::size_t length = 0;
+    if (biff_ == 2) {
+      c.u8();
+      length = c.u8();
+    } else {
+      c.u16();
+      if (biff_ >= 5) c.u32();
+      length = c.u16();
+    }
+    return c.bytes(length);
+  }
+
   // Range fields of SHRFMLA and ARRAY: rows as 16 bits, columns as 8.
   static void readRange(Cursor& c, std::uint32_t& top, std::uint32_t& bottom, std::uint32_t& left,
                         std::uint32_t& right) {
@@ -606,16 +612,7 @@ class Reader {
     Cursor c(r.body);
     ArrayFormula f{};
     readRange(c, f.top, f.bottom, f.left, f.right);
-    std::size_t length = 0;
-    if (biff_ == 2) {
-      c.u8();
-      length = c.u8();
-    } else {
-      c.u16();
-      if (biff_ >= 5) c.u32();
-      length = c.u16();
-    }
-    const auto tokens = c.bytes(length);
+    const auto tokens = optionsAndTokens(c);
     if (c.failed()) return;
     const xls::FormulaPlace at{biff_, f.top, f.left};
     if (auto text = xls::decompileFormula(tokens, c.rest(), at, links_, codePage_))

@@ -117,94 +117,59 @@ class Decompiler {
     return true;
   }
 
-  // Row and column fields of a reference; relative ones of a shared formula (`offsets`) are
-  // offsets from the formula's cell, wrapping round the grid as the spreadsheet does.
-  void readCell(bool offsets, std::uint32_t& row, std::uint32_t& column, bool& rowRelative,
-                bool& columnRelative) {
-    std::uint16_t rowField = 0, columnField = 0;
-    if (biff8()) {
-      rowField = in_.u16();
-      columnField = in_.u16();
-      rowRelative = (columnField & 0x8000) != 0;
-      columnRelative = (columnField & 0x4000) != 0;
-      row = rowField;
-      column = columnField & 0x3FFF;
-      if (offsets && rowRelative) row = (place_.row + static_cast<std::int16_t>(rowField)) & 0xFFFF;
-      if (offsets && columnRelative)
-        column = (place_.column + static_cast<std::int8_t>(columnField & 0xFF)) & 0xFF;
-    } else {
-      rowField = in_.u16();
-      columnField = in_.u8();
-      rowRelative = (rowField & 0x8000) != 0;
-      columnRelative = (rowField & 0x4000) != 0;
-      row = rowField & 0x3FFF;
-      column = columnField;
-      if (offsets && rowRelative) {
-        // A 14-bit signed offset.
-        const int offset =
-            (rowField & 0x2000) != 0 ? static_cast<int>(row) - 0x4000 : static_cast<int>(row);
-        row = static_cast<std::uint32_t>(static_cast<int>(place_.row) + offset) & 0x3FFF;
-      }
-      if (offsets && columnRelative)
-        column = (place_.column + static_cast<std::int8_t>(columnField)) & 0xFF;
-    }
-  }
-
-  std::string reference(bool offsets) {
+  struct CellFields {
     std::uint32_t row = 0, column = 0;
     bool rowRelative = false, columnRelative = false;
-    readCell(offsets, row, column, rowRelative, columnRelative);
-    return cellText(row, column, rowRelative, columnRelative);
+    std::string text() const { return cellText(row, column, rowRelative, columnRelative); }
+  };
+
+  // Row and column fields of a reference; relative ones of a shared formula (`offsets`) are
+  // offsets from the formula's cell, wrapping round the grid as the spreadsheet does. BIFF8
+  // keeps the relative flags in the column field, BIFF2–5 in the row field.
+  CellFields fields(std::uint16_t rowField, std::uint16_t columnField, bool offsets) const {
+    CellFields f;
+    if (biff8()) {
+      f.rowRelative = (columnField & 0x8000) != 0;
+      f.columnRelative = (columnField & 0x4000) != 0;
+      f.row = rowField;
+      f.column = columnField & 0x3FFF;
+      if (offsets && f.rowRelative)
+        f.row = (place_.row + static_cast<std::int16_t>(rowField)) & 0xFFFF;
+    } else {
+      f.rowRelative = (rowField & 0x8000) != 0;
+      f.columnRelative = (rowField & 0x4000) != 0;
+      f.row = rowField & 0x3FFF;
+      f.column = columnField & 0xFF;
+      if (offsets && f.rowRelative) {
+        // A 14-bit signed offset.
+        const int offset =
+            (rowField & 0x2000) != 0 ? static_cast<int>(f.row) - 0x4000 : static_cast<int>(f.row);
+        f.row = static_cast<std::uint32_t>(static_cast<int>(place_.row) + offset) & 0x3FFF;
+      }
+    }
+    if (offsets && f.columnRelative)
+      f.column = (place_.column + static_cast<std::int8_t>(columnField & 0xFF)) & 0xFF;
+    return f;
+  }
+
+  // A column field: 16 bits in BIFF8, 8 before.
+  std::uint16_t columnField() { return biff8() ? in_.u16() : in_.u8(); }
+
+  std::string reference(bool offsets) {
+    const std::uint16_t row = in_.u16();
+    return fields(row, columnField(), offsets).text();
   }
 
   std::string area(bool offsets) {
-    std::uint32_t r1 = 0, r2 = 0, c1 = 0, c2 = 0;
-    bool r1Rel = false, r2Rel = false, c1Rel = false, c2Rel = false;
-    if (biff8()) {
-      // Rows first, then columns, each field as in a single reference.
-      const std::uint16_t row1 = in_.u16(), row2 = in_.u16();
-      const std::uint16_t col1 = in_.u16(), col2 = in_.u16();
-      auto one = [&](std::uint16_t rowField, std::uint16_t columnField, std::uint32_t& row,
-                     std::uint32_t& column, bool& rowRelative, bool& columnRelative) {
-        rowRelative = (columnField & 0x8000) != 0;
-        columnRelative = (columnField & 0x4000) != 0;
-        row = rowField;
-        column = columnField & 0x3FFF;
-        if (offsets && rowRelative)
-          row = (place_.row + static_cast<std::int16_t>(rowField)) & 0xFFFF;
-        if (offsets && columnRelative)
-          column = (place_.column + static_cast<std::int8_t>(columnField & 0xFF)) & 0xFF;
-      };
-      one(row1, col1, r1, c1, r1Rel, c1Rel);
-      one(row2, col2, r2, c2, r2Rel, c2Rel);
-      if (!offsets && row1 == 0 && row2 == lastRow())
-        return columnLine(c1, c1Rel) + ":" + columnLine(c2, c2Rel);
-      if (!offsets && (col1 & 0x3FFF) == 0 && (col2 & 0x3FFF) == 0xFF)
-        return rowLine(r1, r1Rel) + ":" + rowLine(r2, r2Rel);
-    } else {
-      const std::uint16_t row1 = in_.u16(), row2 = in_.u16();
-      const std::uint8_t col1 = in_.u8(), col2 = in_.u8();
-      auto one = [&](std::uint16_t rowField, std::uint8_t columnField, std::uint32_t& row,
-                     std::uint32_t& column, bool& rowRelative, bool& columnRelative) {
-        rowRelative = (rowField & 0x8000) != 0;
-        columnRelative = (rowField & 0x4000) != 0;
-        row = rowField & 0x3FFF;
-        column = columnField;
-        if (offsets && rowRelative) {
-          const int offset =
-              (rowField & 0x2000) != 0 ? static_cast<int>(row) - 0x4000 : static_cast<int>(row);
-          row = static_cast<std::uint32_t>(static_cast<int>(place_.row) + offset) & 0x3FFF;
-        }
-        if (offsets && columnRelative)
-          column = (place_.column + static_cast<std::int8_t>(columnField)) & 0xFF;
-      };
-      one(row1, col1, r1, c1, r1Rel, c1Rel);
-      one(row2, col2, r2, c2, r2Rel, c2Rel);
-      if (!offsets && r1 == 0 && r2 == lastRow())
-        return columnLine(c1, c1Rel) + ":" + columnLine(c2, c2Rel);
-      if (!offsets && c1 == 0 && c2 == 0xFF) return rowLine(r1, r1Rel) + ":" + rowLine(r2, r2Rel);
-    }
-    return cellText(r1, c1, r1Rel, c1Rel) + ":" + cellText(r2, c2, r2Rel, c2Rel);
+    const std::uint16_t row1 = in_.u16(), row2 = in_.u16();
+    const std::uint16_t col1 = columnField(), col2 = columnField();
+    const CellFields first = fields(row1, col1, offsets), last = fields(row2, col2, offsets);
+    if (!offsets && first.row == 0 && last.row == lastRow())
+      return columnLine(first.column, first.columnRelative) + ":" +
+             columnLine(last.column, last.columnRelative);
+    if (!offsets && first.column == 0 && last.column == 0xFF)
+      return rowLine(first.row, first.rowRelative) + ":" + rowLine(last.row, last.rowRelative);
+    return first.text() + ":" + last.text();
   }
 
   static std::string columnLine(std::uint32_t column, bool relative) {

@@ -18,12 +18,16 @@
 
 #include "core/intake/corpus_sweep.h"
 #include "core/intake/workbook.h"
+#include "core/intake/workbook_testing.h"
 #include "core/intake/workbook_xls_formula.h"
 
 namespace quillo::intake {
 namespace {
 
 using sheets::Sheet;
+using testing::cellAt;
+using testing::readFile;
+using testing::render;
 using Bytes = std::vector<std::uint8_t>;
 
 // ---- Building BIFF streams by hand ----------------------------------------------------------
@@ -141,18 +145,6 @@ Bytes ole(const Bytes& stream, const char* name = "Workbook") {
   return out;
 }
 
-std::string render(const Sheet& sheet) {
-  std::string out;
-  for (const auto& row : sheet.rows) {
-    for (const auto& cell : row.cells) {
-      EXPECT_EQ(cell.address, sheets::cellAddress(cell.column, row.number));
-      out +=
-          cell.address + " " + std::string(sheets::typeName(cell.type)) + " " + cell.value + "\n";
-    }
-  }
-  return out;
-}
-
 std::vector<Sheet> readOk(const Bytes& bytes) {
   auto read = readXls(bytes);
   EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
@@ -163,24 +155,6 @@ std::string renderOnly(const Bytes& bytes) {
   const auto book = readOk(bytes);
   EXPECT_EQ(book.size(), 1u);
   return book.empty() ? "" : render(book.front());
-}
-
-Bytes readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-const sheets::Cell* cellAt(const std::vector<Sheet>& book, std::string_view sheet,
-                           std::string_view address) {
-  for (const auto& s : book) {
-    if (s.name != sheet) continue;
-    for (const auto& row : s.rows) {
-      for (const auto& cell : row.cells) {
-        if (cell.address == address) return &cell;
-      }
-    }
-  }
-  return nullptr;
 }
 
 // ---- Workbooks written by a real writer ------------------------------------------------------
