@@ -10,7 +10,7 @@
 // bridge (an unminified build, `vite build --minify false --outDir DIR`, names the functions).
 //   node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--ui DIR] <quillo-bridge>...
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
