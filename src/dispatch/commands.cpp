@@ -18,6 +18,7 @@ CommandTable buildCommandTable(const HostServices& host) {
   addHostCommands(table, host.facilities);
   addPdfCommands(table);
   addPageCommands(table);
+  addVisualCheckCommands(table, host);
   addSlideCommands(table);
   addModelCommands(table, host);
   addSecretCommands(table, host);

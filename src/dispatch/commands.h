@@ -69,6 +69,7 @@ void addTableCommands(CommandTable& table);
 void addHostCommands(CommandTable& table, const HostFacilities& host);
 void addPdfCommands(CommandTable& table);
 void addPageCommands(CommandTable& table);
+void addVisualCheckCommands(CommandTable& table, const HostServices& host);
 void addSlideCommands(CommandTable& table);
 void addModelCommands(CommandTable& table, const HostServices& host);
 void addSecretCommands(CommandTable& table, const HostServices& host);
@@ -92,6 +93,10 @@ inline constexpr const char* kFailureCodeHeader = "X-Quillo-Failure";
 
 // Every failure code a command may answer, for the UI's generated list.
 inline constexpr std::array<const char*, 1> kFailureCodes = {kLinesNotHeldCode};
+
+// Results of the visual check of PDF page pairs: {check, results: {pair key: statistics or
+// "failed"}, done, total, finished}, every result so far in each event.
+inline constexpr const char* kVisualCheckEvent = "quillo://visual-check";
 
 // The file (name, type, bytes) of a version this process read and still holds.
 std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
@@ -117,6 +122,17 @@ std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::stri
 
 // The sheets of a table version this process read and still holds, or null.
 std::shared_ptr<const std::vector<sheets::Sheet>> heldVersionSheets(const std::string& versionId);
+
+// The page records of a PDF (`pages`) or deck (`slides`) version this process read and still
+// holds, with the version's family; nothing when the version is not held.
+struct HeldPages {
+  std::shared_ptr<const Json> list;  // null for a version of another family
+  std::string family;
+};
+std::optional<HeldPages> heldVersionPages(const std::string& versionId);
+// Puts `page` in place of the held page `index` of the version (after a page is read again);
+// false when the version holds no such page.
+bool replaceHeldPage(const std::string& versionId, std::size_t index, const Json& page);
 
 // Reads optional/required fields of a command's nested records with the dispatcher's wording,
 // so a bad nested field is reported like a bad argument.

@@ -85,6 +85,15 @@ std::string recordText(const Json& record, const std::vector<std::string>* lines
   return out;
 }
 
+// A copy of a paged version's page records, kept so page comparisons can name the version.
+std::shared_ptr<const Json> heldPageList(const Json& record, const std::string& family) {
+  const char* field = family == "pdf" ? "pages" : family == "presentation" ? "slides" : nullptr;
+  if (field == nullptr) return nullptr;
+  const auto it = record.find(field);
+  if (it == record.end() || !it->is_array()) return nullptr;
+  return std::make_shared<const Json>(*it);
+}
+
 // The lines the core holds for the version and the record sent with them are one list: the
 // record is written from it, so a big text is neither copied nor built as JSON values.
 Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner) {
@@ -103,8 +112,10 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
                     std::move(shown->contentType), owner)
               : serveVersionImage(id, version->file.bytes, std::move(version->imageType), owner);
   }
-  documentCache().put(id, {version->file.name, version->file.platformType, version->file.bytes,
-                           owner, lines, version->sheets, std::move(version->picture)});
+  const std::string family = record.value("family", "");
+  documentCache().put(
+      id, {version->file.name, version->file.platformType, version->file.bytes, owner, lines,
+           version->sheets, std::move(version->picture), heldPageList(record, family), family});
   if (!lines && !version->sheets) return Value{std::move(record)};
   return Value{JsonText{recordText(record, lines.get(), version->sheets.get())}};
 }
@@ -157,6 +168,24 @@ std::shared_ptr<const std::vector<std::string>> heldVersionLines(const std::stri
 std::shared_ptr<const std::vector<sheets::Sheet>> heldVersionSheets(const std::string& versionId) {
   auto file = documentCache().get(versionId);
   return file ? file->sheets : nullptr;
+}
+
+bool replaceHeldPage(const std::string& versionId, std::size_t index, const Json& page) {
+  bool inRange = false;
+  const bool held = documentCache().updatePages(versionId, [&](const Json& pages) {
+    inRange = index < pages.size();
+    if (!inRange) return pages;
+    Json changed = pages;
+    changed[index] = page;
+    return changed;
+  });
+  return held && inRange;
+}
+
+std::optional<HeldPages> heldVersionPages(const std::string& versionId) {
+  auto file = documentCache().get(versionId);
+  if (!file) return std::nullopt;
+  return HeldPages{std::move(file->pages), std::move(file->family)};
 }
 
 void addIntakeCommands(CommandTable& table, const HostServices& host) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/pdf/test_pdfs.h"
 #include "dispatch/test_executor.h"
 
 namespace quillo::dispatch {
@@ -61,6 +62,104 @@ TEST_F(PageCommands, PdfComparisonMergesVisualResults) {
   EXPECT_EQ(result.at("pages").at(1).at("visual"), "pending");
   EXPECT_EQ(result.at("textPages").at(0).at("status"), "正文相同");
   EXPECT_EQ(result.at("visualPending"), 1);
+}
+
+// Two PDF versions read by the core: the right one inserts a page before the second.
+struct HeldPageCommands : PageCommands {
+  std::string read(const std::vector<std::string>& texts) {
+    std::vector<std::function<void(cairo_t*)>> pages;
+    for (const auto& text : texts)
+      pages.emplace_back([text](cairo_t* cr) { pdf::testing::showText(cr, 72, 100, text); });
+    const auto bytes = pdf::testing::drawPdf(pages);
+    auto reply =
+        call("read_version_bytes", {{"name", "doc.pdf"},
+                                    {"bytes", Json(std::vector<int>(bytes.begin(), bytes.end()))},
+                                    {"$window", "held-pages"}});
+    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    const Json record = json(reply);
+    records.push_back(record);
+    return record.at("id").get<std::string>();
+  }
+  void TearDown() override { releaseWindowDocuments("held-pages"); }
+  std::vector<Json> records;
+};
+
+TEST_F(HeldPageCommands, HeldVersionsAnswerAsTheirPageLists) {
+  const std::string left = read({"Cover page", "Chapter two"});
+  const std::string right = read({"Cover page", "Inserted page", "Chapter two"});
+  const Json heldLeft = {{"id", left}, {"heldPages", true}};
+  const Json heldRight = {{"id", right}, {"heldPages", true}};
+
+  auto byId = call("compare_pages", {{"left", heldLeft}, {"right", heldRight}});
+  auto byList = call("compare_pages", {{"left", records[0]}, {"right", records[1]}});
+  ASSERT_TRUE(byId.ok()) << byId.error();
+  ASSERT_TRUE(byList.ok()) << byList.error();
+  EXPECT_EQ(json(byId), json(byList));
+  const Json pages = json(byId).at("pages");
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages.at(1).at("status"), "新增页");
+  EXPECT_EQ(pages.at(1).at("after"), records[1].at("pages").at(1));
+
+  // Sides may mix: one held, one given.
+  auto mixed = call("pair_pages",
+                    {{"left", heldLeft}, {"right", records[1].at("pages")}, {"family", "pdf"}});
+  ASSERT_TRUE(mixed.ok()) << mixed.error();
+  EXPECT_EQ(json(mixed).size(), 3u);
+  EXPECT_EQ(json(mixed).at(1),
+            Json::parse(R"({"left":null,"right":1,"kind":"added","moved":false})"));
+
+  // A released version is refused by its code; the caller then sends the pages.
+  ASSERT_TRUE(call("release_versions", {{"ids", {left}}}).ok());
+  for (const char* command : {"compare_pages", "pair_pages"}) {
+    SCOPED_TRACE(command);
+    Json args = {{"left", heldLeft}, {"right", heldRight}};
+    if (std::string(command) == "pair_pages") args["family"] = "pdf";
+    auto refused = call(command, args);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.errorCode(), kLinesNotHeldCode);
+  }
+}
+
+TEST_F(HeldPageCommands, APageReadAgainReplacesTheHeldOne) {
+  const std::string left = read({"Cover page", "Chapter two"});
+  const std::string right = read({"Cover page", "Chapter two"});
+  const Json sides = {{"left", {{"id", left}, {"heldPages", true}}},
+                      {"right", {{"id", right}, {"heldPages", true}}}};
+  Json reread = records[1].at("pages").at(1);
+  reread["lines"] = {"Chapter two", "Recognised line"};
+  reread["ocr"] = "recognized";
+  auto replaced = call("replace_held_page", {{"id", right}, {"index", 1}, {"page", reread}});
+  ASSERT_TRUE(replaced.ok()) << replaced.error();
+  auto compared = call("compare_pages", sides);
+  ASSERT_TRUE(compared.ok()) << compared.error();
+  EXPECT_EQ(json(compared).at("pages").at(1).at("after"), reread);
+  EXPECT_EQ(json(compared).at("pages").at(1).at("status"), "正文修改");
+
+  auto outside = call("replace_held_page", {{"id", right}, {"index", 2}, {"page", reread}});
+  ASSERT_FALSE(outside.ok());
+  EXPECT_EQ(outside.error(),
+            "invalid args `index` for command `replace_held_page`: the version has no page 2");
+  ASSERT_TRUE(call("release_versions", {{"ids", {right}}}).ok());
+  auto released = call("replace_held_page", {{"id", right}, {"index", 0}, {"page", reread}});
+  ASSERT_FALSE(released.ok());
+  EXPECT_EQ(released.errorCode(), kLinesNotHeldCode);
+}
+
+TEST_F(HeldPageCommands, AHeldVersionWithoutPagesGivesNoPagePairs) {
+  const std::string pdf = read({"Only page"});
+  auto text = call("read_version_bytes", {{"name", "a.txt"},
+                                          {"bytes", Json(std::vector<int>{'h', 'i', '\n'})},
+                                          {"$window", "held-pages"}});
+  ASSERT_TRUE(text.ok()) << text.error();
+  const Json held = {{"id", json(text).at("id")}, {"heldPages", true}};
+  auto compared =
+      call("compare_pages", {{"left", {{"id", pdf}, {"heldPages", true}}}, {"right", held}});
+  ASSERT_TRUE(compared.ok()) << compared.error();
+  EXPECT_EQ(json(compared).at("pages"), Json::array());
+  auto paired = call("pair_pages", {{"left", held}, {"right", held}, {"family", "pdf"}});
+  ASSERT_FALSE(paired.ok());
+  EXPECT_EQ(paired.error(),
+            "invalid args `left` for command `pair_pages`: left.id: the version has no pages");
 }
 
 TEST_F(PageCommands, BadInputIsRefusedWithItsPlace) {

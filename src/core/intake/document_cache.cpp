@@ -26,6 +26,15 @@ void DocumentCache::put(const std::string& versionId, CachedFile file) {
   }
 }
 
+bool DocumentCache::updatePages(const std::string& versionId,
+                                const std::function<Json(const Json&)>& change) {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(versionId);
+  if (it == files_.end() || !it->second.pages) return false;
+  it->second.pages = std::make_shared<const Json>(change(*it->second.pages));
+  return true;
+}
+
 std::optional<CachedFile> DocumentCache::get(const std::string& versionId) const {
   std::lock_guard lock(mutex_);
   auto it = files_.find(versionId);

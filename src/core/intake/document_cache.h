@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 #include "core/intake/image_decode.h"
 #include "core/sheets/sheet.h"
+#include "core/util/json.h"
 
 namespace quillo::intake {
 
@@ -34,6 +36,10 @@ struct CachedFile {
   std::shared_ptr<const std::vector<sheets::Sheet>> sheets;
   // A picture version's decoded pixels while within the budget; null otherwise.
   std::shared_ptr<const Bitmap> picture;
+  // A paged version's page records as the record gave them (a PDF's `pages`, a deck's
+  // `slides`), so a page comparison can name the version by id; null for other families.
+  std::shared_ptr<const Json> pages;
+  std::string family;  // the record's `family`
 };
 
 // Room for the decoded pixels of a pair of the largest pictures read (2 × 60 MP) and more.
@@ -46,6 +52,9 @@ class DocumentCache {
 
   void put(const std::string& versionId, CachedFile file);
   std::optional<CachedFile> get(const std::string& versionId) const;
+  // Replaces the held page list of `versionId` by what `change` makes of it, atomically with
+  // respect to other changes; false when the version is not held or holds no pages.
+  bool updatePages(const std::string& versionId, const std::function<Json(const Json&)>& change);
   // Answers how many of the ids were held; unknown ids are ignored.
   std::size_t release(const std::vector<std::string>& versionIds);
   // Releases every entry read by the window `owner`; answers how many.
