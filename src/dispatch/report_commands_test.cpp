@@ -104,16 +104,17 @@ TEST(ReportCommands, BadArgumentsGetTheDispatcherWording) {
          }()}},
        "invalid args `comparison` for command `compile_report`: comparison.versions[1].sizeBytes: "
        "invalid type: floating point `1.5`, expected u64"},
-      {"a page family known only from the first version",
+      {"a page family known only from the first version reads the page comparison",
        "compile_report",
        {{"comparison",
          [] {
            Json c = comparison();
            c["versions"][0]["family"] = "pdf";
+           c["pageComparison"] = {{"changes", {{{"key", "k"}}}}};
            return c;
          }()}},
-       "invalid args `comparison` for command `compile_report`: comparison.activeFamily: reports "
-       "of page comparisons are not available yet"},
+       "invalid args `comparison` for command `compile_report`: "
+       "comparison.pageComparison.changes[0]: missing field `location`"},
       {"unknown format",
        "report_file_name",
        {{"title", "t"}, {"format", "pdf"}},

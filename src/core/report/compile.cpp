@@ -50,6 +50,8 @@ Report compileReport(const ReportInput& input) {
     report.items = overviewItems(*overview, input.versions, input.marks);
   } else if (const auto* workbook = std::get_if<WorkbookSource>(&input.source)) {
     report.items = workbookItems(*workbook, input.marks);
+  } else if (const auto* pages = std::get_if<PageSource>(&input.source)) {
+    report.items = pageItems(*pages, input.versions[0], input.versions[1], input.marks);
   }
   return report;
 }

@@ -13,7 +13,9 @@
 //  - WorkbookSource: the sheet comparisons of two workbooks — cell changes and moved rows in
 //    the grid views, each sheet's text change blocks in the plain text view, and a structural
 //    item for every sheet present on one side only.
-// Page comparisons and cached model notes join as further alternatives and fields.
+//  - PageSource: the page pairs of a PDF or deck comparison that are changed, lack text or
+//    failed their visual check — one item per changed line block of a pair's pages, or one
+//    for the whole pair when its lines are equal or missing.
 //
 // Compiling cannot fail on a valid input; the JSON reader (report_json.h) refuses invalid
 // ones before they get here.
@@ -26,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/engine/text_rules.h"
 #include "core/report/report.h"
 #include "core/sheets/sheet.h"
 
@@ -116,7 +119,29 @@ struct WorkbookSource {
   std::vector<SheetChanges> sheets;
 };
 
-using ItemSource = std::variant<PairChanges, OverviewSource, WorkbookSource>;
+// A page pair of a page comparison's `changes` as a report lists it. Pages absent on a side
+// have no lines (`beforeLines` / `afterLines` empty and the index absent).
+struct PageChange {
+  std::string key;
+  std::string location;
+  std::string status;
+  std::optional<std::size_t> leftIndex;
+  std::optional<std::size_t> rightIndex;
+  std::optional<std::vector<std::string>> beforeLines;
+  std::optional<std::vector<std::string>> afterLines;
+  bool missingText = false;
+  bool visualChange = false;
+  // The visual check's statistics when they arrived: changed pixels and their share.
+  std::optional<std::uint64_t> changedPixels;
+  double diffPercent = 0;
+};
+
+struct PageSource {
+  engine::CompareOptions options;  // the page comparison's, default without
+  std::vector<PageChange> changes;
+};
+
+using ItemSource = std::variant<PairChanges, OverviewSource, WorkbookSource, PageSource>;
 
 struct ReportInput {
   // The report versions in order: left and right for a pair, every version for an overview.
@@ -134,6 +159,9 @@ std::vector<ReportItem> pairItems(const PairChanges& pair, const Marks& marks);
 std::vector<ReportItem> overviewItems(const OverviewSource& overview,
                                       const std::vector<VersionInfo>& versions, const Marks& marks);
 std::vector<ReportItem> workbookItems(const WorkbookSource& workbook, const Marks& marks);
+// `left` and `right` name the pages in the items of pairs whose only change is their look.
+std::vector<ReportItem> pageItems(const PageSource& pages, const VersionInfo& left,
+                                  const VersionInfo& right, const Marks& marks);
 
 // "审阅报告 · " + names joined with " ⇄ ".
 std::string reportTitle(const std::vector<VersionInfo>& versions);

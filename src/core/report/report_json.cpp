@@ -300,6 +300,77 @@ Result<WorkbookSource> readWorkbook(const JsonReader& value, bool plainText) {
   return workbook;
 }
 
+// ---- page comparison ----
+
+Result<std::optional<std::size_t>> readPageIndex(const JsonReader& pair, std::string_view name) {
+  QUILLO_TRY(auto index, pair.optionalUnsignedInteger(name));
+  if (!index) return std::optional<std::size_t>();
+  return std::optional<std::size_t>(static_cast<std::size_t>(*index));
+}
+
+// A side's page (`before` / `after`): its lines; absent or null when the pair has no page there.
+Result<std::optional<std::vector<std::string>>> readPageLines(const JsonReader& pair,
+                                                              std::string_view name) {
+  QUILLO_TRY(auto page, pair.optionalMember(name));
+  if (!page) return std::optional<std::vector<std::string>>();
+  if (auto checked = page->object(); !checked) return errorOf(checked);
+  QUILLO_TRY(auto lines, page->optionalMember("lines"));
+  if (!lines) return std::optional<std::vector<std::string>>(std::vector<std::string>{});
+  QUILLO_TRY(auto read, lines->strings());
+  return std::optional<std::vector<std::string>>(std::move(read));
+}
+
+Result<PageChange> readPageChange(const JsonReader& value) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  PageChange pair;
+  QUILLO_TRY(pair.key, value.string("key"));
+  QUILLO_TRY(pair.location, value.string("location"));
+  QUILLO_TRY(pair.status, value.string("status"));
+  QUILLO_TRY(pair.leftIndex, readPageIndex(value, "leftIndex"));
+  QUILLO_TRY(pair.rightIndex, readPageIndex(value, "rightIndex"));
+  QUILLO_TRY(pair.beforeLines, readPageLines(value, "before"));
+  QUILLO_TRY(pair.afterLines, readPageLines(value, "after"));
+  QUILLO_TRY(auto missingText, value.optionalBoolean("missingText"));
+  pair.missingText = missingText.value_or(false);
+  QUILLO_TRY(auto visualChange, value.optionalBoolean("visualChange"));
+  pair.visualChange = visualChange.value_or(false);
+  // `visual`: "pending", "failed" or the statistics; only statistics carry a share.
+  QUILLO_TRY(auto visual, value.optionalMember("visual"));
+  if (visual && visual->json().is_object()) {
+    QUILLO_TRY(pair.changedPixels, visual->unsignedInteger("changedPixels"));
+    QUILLO_TRY(auto percent, visual->member("diffPercent"));
+    QUILLO_TRY(pair.diffPercent, percent.number());
+  } else if (visual) {
+    QUILLO_TRY(auto state, visual->string());
+    if (state != "pending" && state != "failed")
+      return visual->refuse("expected \"pending\", \"failed\" or statistics, got `" + state + "`");
+  }
+  return pair;
+}
+
+// {options?, changes: [page pair, …]}: the page comparison as the workspace holds it.
+Result<PageSource> readPageComparison(const JsonReader& value) {
+  if (auto checked = value.object(); !checked) return errorOf(checked);
+  PageSource source;
+  QUILLO_TRY(auto options, value.optionalMember("options"));
+  if (options) {
+    if (auto checked = options->object(); !checked) return errorOf(checked);
+    QUILLO_TRY(auto ignoreSpace, options->optionalBoolean("ignoreSpace"));
+    QUILLO_TRY(auto ignoreCase, options->optionalBoolean("ignoreCase"));
+    source.options.ignoreSpace = ignoreSpace.value_or(false);
+    source.options.ignoreCase = ignoreCase.value_or(false);
+  }
+  QUILLO_TRY(auto changes, value.optionalMember("changes"));
+  if (!changes) return source;
+  auto read = changes->eachElement([&](const JsonReader& element) -> Result<Unit> {
+    QUILLO_TRY(auto pair, readPageChange(element));
+    source.changes.push_back(std::move(pair));
+    return Unit{};
+  });
+  if (!read) return errorOf(read);
+  return source;
+}
+
 // leftVer / rightVer: the version with the id, falling back to the first and second.
 VersionInfo pick(const std::vector<VersionInfo>& versions, const std::optional<std::string>& id,
                  std::size_t fallback) {
@@ -348,14 +419,19 @@ Result<ReportInput> readComparison(const JsonReader& comparison, const Marks& ma
     input.versions = std::move(versions);
     return input;
   }
-  if (family == "pdf" || family == "presentation") {
-    return comparison.refuseMember("activeFamily",
-                                   "reports of page comparisons are not available yet");
-  }
-
   QUILLO_TRY(auto leftId, comparison.optionalString("leftId"));
   QUILLO_TRY(auto rightId, comparison.optionalString("rightId"));
   input.versions = {pick(versions, leftId, 0), pick(versions, rightId, 1)};
+  if (family == "pdf" || family == "presentation") {
+    // Without the page comparison (still being computed) a page report lists nothing.
+    QUILLO_TRY(auto pages, comparison.optionalMember("pageComparison"));
+    PageSource source;
+    if (pages) {
+      QUILLO_TRY(source, readPageComparison(*pages));
+    }
+    input.source = std::move(source);
+    return input;
+  }
   if (family == "table") {
     // Without the workbook comparison (still being computed) a table report lists nothing.
     QUILLO_TRY(auto workbook, comparison.optionalMember("workbook"));

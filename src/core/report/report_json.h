@@ -42,10 +42,12 @@ Result<Marks> marksFromJson(const Json& value, const std::string& place = {});
 //    overview?: {baseId, rows: [{key, type, baseLineIdx, baseText, changed, groups,
 //    insertRanges?}]},
 //    workbook?: {sheets: [{name, status, beforeName?, afterName?, cells?: [{before?, after?}],
-//    movedRows?: [{fromRow, toRow}], textChanges?: [{sig, lineLabel, leftText, rightText}]}]}}
+//    movedRows?: [{fromRow, toRow}], textChanges?: [{sig, lineLabel, leftText, rightText}]}]},
+//    pageComparison?: {options?, changes: [{key, location, status, leftIndex?, rightIndex?,
+//    before?: {lines}, after?: {lines}, missingText?, visualChange?, visual?}]}}
 // Picks the one item source that applies (overview in `ov` mode when there is one, the
-// workbook for tables, else the pair diff) and the report versions (all in overview mode,
-// else left and right). Page comparisons are refused by name until their report items exist.
+// workbook for tables, the page comparison for PDFs and decks, else the pair diff) and the
+// report versions (all in overview mode, else left and right).
 Result<ReportInput> reportInputFromJson(const Json& comparison, const Marks& marks,
                                         std::string date, const std::string& place = {});
 

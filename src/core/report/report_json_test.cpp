@@ -112,12 +112,25 @@ TEST(ReportInputFromJson, RefusesWhatItCannotReadWithItsPlace) {
          c["pairDiff"]["changes"][0]["sig"] = 3;
        },
        "pairDiff.changes[0].sig: invalid type: integer `3`, expected a string"},
-      {"page comparisons are refused by name, not reported empty",
+      {"a page pair's visual check of an unknown state",
        [](Json& c) {
          c["currentMode"] = "original";
          c["activeFamily"] = "pdf";
+         c["pageComparison"] = {
+             {"changes",
+              {{{"key", "k"}, {"location", "l"}, {"status", "s"}, {"visual", "maybe"}}}}};
        },
-       "activeFamily: reports of page comparisons are not available yet"},
+       "pageComparison.changes[0].visual: expected \"pending\", \"failed\" or statistics, got "
+       "`maybe`"},
+      {"a page whose lines are not texts",
+       [](Json& c) {
+         c["currentMode"] = "body";
+         c["activeFamily"] = "presentation";
+         c["pageComparison"] = {
+             {"changes",
+              {{{"key", "k"}, {"location", "l"}, {"status", "s"}, {"after", {{"lines", {1}}}}}}}};
+       },
+       "pageComparison.changes[0].after.lines[0]: invalid type: integer `1`, expected a string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
