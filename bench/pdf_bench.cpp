@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pdfs.h"
 #include "core/pdf/read_pages.h"
 #include "core/pdf/test_pdfs.h"
 
@@ -29,14 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace quillo::pdf;
 
-const char* const kWords[] = {"alpha",   "beta",   "gamma",   "delta",    "review", "draft",
-                              "version", "clause", "section", "appendix", "total",  "2024"};
-
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using quillo::bench::kWords;
+using quillo::bench::writeFile;
 
 int makeText(int pages, const std::string& out) {
   std::vector<std::function<void(cairo_t*)>> drawers;
