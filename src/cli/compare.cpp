@@ -56,10 +56,6 @@ bool paged(const std::string& family) {
   return family == intake::kFamilyPdf || family == intake::kFamilyPresentation;
 }
 
-// Page comparisons have no report items yet: their comparison is the only output.
-constexpr const char* kPagesJsonOnly =
-    "PDF 和演示文稿暂只能输出比较结果本身：请用 --report 文件名.json";
-
 // Three to five versions of a family the app compares two at a time.
 std::string groupMessage(const std::string& family) {
   const char* name = family == intake::kFamilyTable   ? "表格"
@@ -79,9 +75,8 @@ Result<Unit> checkFamilies(const std::vector<intake::FileStub>& stubs) {
   return Unit{};
 }
 
-// The staging checks of a drop, on names alone: counts, folders, names, families. Answers
-// the family the names say.
-Result<std::string> checkSelection(const std::vector<std::string>& paths) {
+// The staging checks of a drop, on names alone: counts, folders, names, families.
+Result<Unit> checkSelection(const std::vector<std::string>& paths) {
   if (paths.size() > kMaxVersions) return fail("一组最多比较 5 个版本");
   auto kinds = files::inspectPaths(paths);
   if (!kinds) return fail(kinds.error());
@@ -97,8 +92,7 @@ Result<std::string> checkSelection(const std::vector<std::string>& paths) {
     if (auto refusal = intake::checkFileName(name)) return fail(*refusal);
     stubs.push_back(intake::fileStub(name, ""));
   }
-  if (auto checked = checkFamilies(stubs); !checked) return fail(checked.error());
-  return stubs.front().family;
+  return checkFamilies(stubs);
 }
 
 struct Version {
@@ -328,8 +322,8 @@ Result<CompareResult> compareImages(const std::vector<Version>& versions, Output
 }
 
 // Two PDFs or two decks: pages paired and their texts compared, without the visual check (it
-// needs the pages drawn, which the app does in the background while one reads). The options
-// apply only when given, as in the app's page text view; the page views take none.
+// draws every page, which the app does in the background while one reads). The options apply
+// only when given, as in the app's page text view; the page views take none.
 Result<CompareResult> comparePages(const std::vector<Version>& versions, OutputForm form,
                                    const std::optional<engine::CompareOptions>& options) {
   std::vector<pages::PagedVersion> sides;
@@ -350,7 +344,27 @@ Result<CompareResult> comparePages(const std::vector<Version>& versions, OutputF
     result.text = dumpCompact(pages::toJson(comparison)) + "\n";
     return result;
   }
-  return fail(kPagesJsonOnly);
+  // The report of the app's first document view: an item per changed line block of a page
+  // pair, or one for a pair whose lines are equal or missing.
+  report::ReportInput input = pairInput(versions, "original");
+  report::PageSource source;
+  source.options = comparison.options.value_or(engine::CompareOptions{});
+  for (const auto& pair : comparison.changes) {
+    report::PageChange change;
+    change.key = pair.key;
+    change.location = pair.location;
+    change.status = pair.status;
+    change.leftIndex = pair.leftIndex;
+    change.rightIndex = pair.rightIndex;
+    if (pair.before != nullptr) change.beforeLines = pair.before->lines;
+    if (pair.after != nullptr) change.afterLines = pair.after->lines;
+    change.missingText = pair.missingText;
+    change.visualChange = pair.visualChange;
+    source.changes.push_back(std::move(change));
+  }
+  input.source = std::move(source);
+  result.text = renderInput(input, form);
+  return result;
 }
 
 }  // namespace
@@ -368,8 +382,7 @@ Result<CompareResult> compareFiles(const CompareRequest& request, OutputForm for
   std::vector<std::string> paths;
   paths.reserve(request.paths.size());
   for (const auto& path : request.paths) paths.push_back(absolutePath(path));
-  QUILLO_TRY(const auto named, checkSelection(paths));
-  if (paged(named) && form != OutputForm::Json) return fail(kPagesJsonOnly);
+  if (auto checked = checkSelection(paths); !checked) return fail(checked.error());
   QUILLO_TRY(auto versions, readVersions(paths, progress));
   if (progress) progress("正在比较…");
   const engine::CompareOptions options{request.ignoreSpace, request.ignoreCase};

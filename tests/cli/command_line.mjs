@@ -390,7 +390,8 @@ const cases = [
     why: 'two PDFs as JSON: the page comparison without the visual check',
     args: ['compare', 'left.pdf', 'right.pdf', '--report', 'pdf.json'],
     status: 1,
-    check: () => {
+    check: (r) => {
+      assert.equal(r.stderr, '', 'no progress when standard error is not a terminal');
       const comparison = JSON.parse(report('pdf.json'));
       assert.deepEqual(Object.keys(comparison), ['options', 'textPages', 'pages', 'changes', 'visualPending']);
       assert.deepEqual(
@@ -426,10 +427,29 @@ const cases = [
       ),
   },
   {
-    why: 'a page comparison has no report items yet: Markdown is refused before reading',
-    args: ['compare', 'left.pptx', 'right.pptx', '--report', 'never.md'],
-    status: 2,
-    stderr: 'PDF 和演示文稿暂只能输出比较结果本身：请用 --report 文件名.json\n',
+    why: 'two PDFs as Markdown: an item per changed line block of a page pair, one for the added page',
+    args: ['compare', 'left.pdf', 'right.pdf', '--report', 'pdf.md'],
+    status: 1,
+    check: () => {
+      const md = report('pdf.md');
+      assert.match(md, /^# 审阅报告 · left\.pdf ⇄ right\.pdf\n/);
+      assert.match(md, / · 原件对照\n/);
+      assert.deepEqual(
+        md.split('\n').filter((line) => line.startsWith('## ')),
+        ['## 第 1 页 → 第 1 页 · 正文修改 · 第 3 行', '## — → 第 3 页 · 新增页 · 第 1–2 行'],
+      );
+      assert.match(md, /```\nFees are due in March\.\n```\n\n修订\n\n```\nFees are due in April\.\n```/);
+    },
+  },
+  {
+    why: 'two decks as HTML: the edited slide and the moved one',
+    args: ['compare', 'left.pptx', 'right.pptx', '--report', 'deck.html'],
+    status: 1,
+    check: () => {
+      const html = report('deck.html');
+      assert.equal(htmlItems(html), 2);
+      assert.ok(html.includes('<h2>第 2 页 → 第 3 页 · 调序</h2>'));
+    },
   },
   {
     why: 'three PDFs: compared two at a time',
