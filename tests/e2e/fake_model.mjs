@@ -2,6 +2,8 @@
 // …/messages, Chat Completions at …/chat/completions, and the local chat at /api/chat). What it
 // answers is chosen by the last user message: "#status NNN" answers that HTTP status, "#slow"
 // waits a second, "#garbled" answers a body that is not JSON; anything else gets a classification.
+// A model named with "#status NNN" answers that status to every message (the connection test's
+// probe text is fixed).
 // Every request is recorded for the tests to count.
 import { createServer } from 'node:http';
 
@@ -29,7 +31,7 @@ export async function startFakeModel() {
       requests.push({ path: req.url, headers: req.headers, body: parsed });
       const messages = Array.isArray(parsed.messages) ? parsed.messages : [];
       const user = String(messages.at(-1)?.content ?? '');
-      const status = /#status (\d{3})/.exec(user);
+      const status = /#status (\d{3})/.exec(user) ?? /#status (\d{3})/.exec(String(parsed.model ?? ''));
       if (status) {
         res.writeHead(Number(status[1]), { 'Content-Type': 'application/json' });
         res.end('{"error":"stand-in"}');

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { appVersion, invoke, listen, runsInDesktopApp } from '../bridge';
 import { TipProvider } from '../components/Tip';
 import { hostCore } from '../intake/core';
+import { windowAssistant } from '../explain/windowAssistant';
 import { ReviewSidebar } from '../review/ReviewSidebar';
 import { windowReview } from '../review/windowReview';
 import type { Target } from '../intake/types';
@@ -27,7 +28,7 @@ import { SETTINGS_TEXTS } from '../settings/settingsStore';
 import { themeButtonLabel } from '../settings/themeButton';
 import { hostUpdateSources, openDownloadPage } from '../settings/updateSources';
 import { useResolvedTheme } from '../settings/useResolvedTheme';
-import { browserSettingsStore } from '../settings/windowSettings';
+import { windowSettingsStore } from '../settings/windowSettings';
 import { WindowModel } from './windowModel';
 import './app.css';
 
@@ -63,7 +64,7 @@ export function App() {
   const width = useWindowWidth();
   const [version, setVersion] = useState('');
   const [dropTarget, setDropTarget] = useState<Target | null>(null);
-  const [settingsStore] = useState(() => browserSettingsStore());
+  const [settingsStore] = useState(() => windowSettingsStore());
   const settingsState = useStore(settingsStore);
   const resolvedTheme = useResolvedTheme(settingsState.settings.theme);
   useEffect(() => void settingsStore.load(), [settingsStore]);
@@ -168,7 +169,13 @@ export function App() {
             />
           )}
           {win.sidebarShown && win.screen === 'compare' && win.comparison && (
-            <ReviewSidebar workspace={workspace} comparison={win.comparison} review={review} />
+            <ReviewSidebar
+              workspace={workspace}
+              comparison={win.comparison}
+              review={review}
+              settings={settingsStore}
+              showToast={model.showToast}
+            />
           )}
           {win.sidebarShown && win.screen !== 'compare' && win.screen !== 'folder' && (
             <HomeSidebar version={version} />
@@ -196,6 +203,12 @@ export function App() {
           }}
           newId={() => crypto.randomUUID()}
           update={{ sources: hostUpdateSources, openPage: openDownloadPage }}
+          assistant={{
+            testConnection: (preset, unsavedKey, signal) =>
+              windowAssistant().testConnection(preset, unsavedKey, signal),
+            clearCache: () => windowAssistant().clearCache(),
+          }}
+          showToast={model.showToast}
         />
         <Toast toast={win.toast} onDone={model.hideToast} />
         <ImportErrorDialog message={win.importError} onClose={model.dismissError} />

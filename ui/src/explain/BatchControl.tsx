@@ -1,6 +1,6 @@
 // Batch classification in the change list's header: check the cache, say what will be sent,
 // then classify two changes at a time, cancellable throughout.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { ReviewAssistant } from './assistant';
 import { runBatch, type BatchChange, type PreparedBatch } from './batch';
 import type { Resolved } from './cache';
@@ -19,11 +19,14 @@ export function BatchControl({
   assistant,
   changes,
   onResult,
+  picker,
 }: {
   assistant: ReviewAssistant;
   changes: readonly BatchChange[];
   // A result for the changes of these sigs.
   onResult: (sigs: readonly string[], result: Resolved) => void;
+  // Which connection the batch goes to, changeable while no batch is under way.
+  picker?: ReactNode;
 }) {
   const [phase, setPhase] = useState<Phase>({ at: 'idle' });
   const [cancelled, setCancelled] = useState(false);
@@ -86,7 +89,7 @@ export function BatchControl({
       <button type="button" className="quillo-link" disabled={changes.length === 0 || busy} onClick={prepare}>
         批量语义归类
       </button>
-      <span className="quillo-batch-model">{assistant.modelName}</span>
+      {!busy && picker}
       {phase.at === 'preparing' && <span className="quillo-batch-status">正在检查本地缓存…</span>}
       {phase.at === 'prepared' && (
         <span className="quillo-batch-status">

@@ -1,6 +1,6 @@
 // The disagreement summary at the top of the overview panel: a sample of the changed rows is
 // sent once, and each finding links back to the rows it cites.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Overview } from '../workspace/engineTypes';
 import type { Resolved } from './cache';
 import { failureText } from './ExplainControl';
@@ -12,10 +12,13 @@ export function SummarySection({
   overview,
   versionIds,
   onFocusRow,
+  picker,
 }: {
   overview: Overview;
   versionIds: readonly string[];
   onFocusRow: (rowKey: string) => void;
+  // Which connection the summary goes to.
+  picker?: ReactNode;
 }) {
   const input = useMemo(() => buildSummaryInput(overview, versionIds), [overview, versionIds]);
   const [result, setResult] = useState<Resolved | null>(null);
@@ -69,7 +72,7 @@ export function SummarySection({
         <button type="button" className="quillo-link" disabled={running || input.total === 0} onClick={click}>
           {running ? '正在汇总…' : open && result ? '收起汇总' : '汇总版本分歧'}
         </button>
-        <span className="quillo-batch-model">{windowAssistant().modelName}</span>
+        {picker}
       </div>
       <span className="quillo-summary-count">{`${input.count} / ${input.total} 处改动摘录`}</span>
       {open && result && (

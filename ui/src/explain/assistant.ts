@@ -15,6 +15,8 @@ import { requestModel, type ModelConnection, type ModelPost } from './request';
 
 export const DEFAULT_CLAUDE_BASE_URL = 'https://api.anthropic.com';
 export const SETTINGS_NOT_READY = '请先完成本机模型配置迁移';
+// The connection test sends this alone, without a system prompt.
+export const PROBE_TEXT = 'Reply with OK.';
 export { CACHE_CLEARED };
 
 // The active preset as the assistant sees it.
@@ -28,8 +30,11 @@ export interface AssistantEnvironment {
   post: ModelPost;
   preset: () => AssistantPreset;
   settingsReady: () => boolean;
-  // The key of a preset for a request (read under the settings lock).
-  readKey: (preset: AssistantPreset) => Promise<string>;
+  // The key of a preset for a request (read under the settings lock); `unsavedKey` is one the
+  // settings dialog holds for it, not yet saved.
+  readKey: (preset: AssistantPreset, unsavedKey?: string) => Promise<string>;
+  // Calls the listener when the settings change (another preset active, another model).
+  subscribeSettings?: (listener: () => void) => () => void;
   // The ids of the versions on the left and right, for the sample pair's own explanations.
   pair?: () => { leftId: string; rightId: string } | null;
 }
@@ -52,8 +57,16 @@ export class ReviewAssistant {
     return aiScope(this.env.preset(), this.env.cache.resetCount, this.env.settingsReady());
   }
 
-  // Called when the cache is cleared or replaced in another window.
-  subscribe = (listener: () => void): (() => void) => this.env.cache.subscribe(listener);
+  // Called when the cache is cleared or replaced in another window, and when the settings
+  // change: either may change `aiScope`.
+  subscribe = (listener: () => void): (() => void) => {
+    const stopCache = this.env.cache.subscribe(listener);
+    const stopSettings = this.env.subscribeSettings?.(listener);
+    return () => {
+      stopCache();
+      stopSettings?.();
+    };
+  };
 
   get modelName(): string {
     return this.env.preset().name;
@@ -99,6 +112,15 @@ export class ReviewAssistant {
 
   prepareBatch(changes: readonly BatchChange[], signal?: AbortSignal): Promise<PreparedBatch> {
     return prepareBatch(changes, this.explainKey, (key) => this.env.cache.lookup(key), signal);
+  }
+
+  // Tests a connection as the settings dialog holds it: the shortest request the protocol
+  // allows, with the key being typed for it (else its stored key). Resolves with the answer;
+  // fails with the message an explanation would show. Nothing is cached.
+  async testConnection(preset: AssistantPreset, unsavedKey?: string, signal?: AbortSignal): Promise<string> {
+    signal?.throwIfAborted();
+    const key = await this.env.readKey(preset, unsavedKey);
+    return requestModel(this.env.post, preset, key, PROBE_TEXT, { minimal: true, signal });
   }
 
   // The stored answer for a key, if any.

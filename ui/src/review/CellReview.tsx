@@ -1,11 +1,13 @@
 // The cell review of tables: the shown sheet's judged count and progress, and the current cell
-// change with both sides' typed values and its mark. The mark's key is the core's cell change
-// key (cell_change_key).
+// change with both sides' typed values, its mark and its explanation. The mark's key is the
+// core's cell change key (cell_change_key); the explanation is asked for the two values as shown,
+// the same texts the report lists for the cell, so its note reaches the exported report.
+import { TextExplanation } from '../explain/TextExplanation';
+import { windowAssistant } from '../explain/windowAssistant';
 import { cellAddressLabel, cellValueLabel } from '../workspace/cellText';
 import { cellMarkLookup } from '../workspace/cellMarks';
 import type { SheetNow } from '../workspace/workspace';
 import { MarkControl } from './MarkControl';
-import { ModelSlot } from './PanelHeader';
 import { ProgressBar } from './ProgressBar';
 import type { Mark, Marks } from './types';
 
@@ -13,10 +15,12 @@ export function CellReview({
   now,
   marks,
   onToggleMark,
+  aiScope,
 }: {
   now: SheetNow | null;
   marks: Marks;
   onToggleMark: (mark: Mark) => void;
+  aiScope: string;
 }) {
   const sheet = now?.sheet ?? null;
   const changes = sheet?.changes ?? [];
@@ -31,6 +35,8 @@ export function CellReview({
       else if (mark === 'doubt') doubt += 1;
     }
   const current = now && changes.length > 0 ? changes[now.change] : undefined;
+  const before = cellValueLabel(current?.before);
+  const after = cellValueLabel(current?.after);
   return (
     <section className="quillo-cell-review">
       <header className="quillo-review-head">
@@ -48,14 +54,14 @@ export function CellReview({
           </h3>
           <div className="quillo-cell-side">
             <span className="quillo-cell-side-label">原内容</span>
-            <span className="quillo-cell-side-value side-before">{cellValueLabel(current.before)}</span>
+            <span className="quillo-cell-side-value side-before">{before}</span>
           </div>
           <div className="quillo-cell-side">
             <span className="quillo-cell-side-label">新内容</span>
-            <span className="quillo-cell-side-value side-after">{cellValueLabel(current.after)}</span>
+            <span className="quillo-cell-side-value side-after">{after}</span>
           </div>
           <MarkControl mark={markOf?.(current)} onToggle={onToggleMark} />
-          <ModelSlot name="explain" />
+          <TextExplanation assistant={windowAssistant()} left={before} right={after} aiScope={aiScope} />
         </div>
       ) : (
         <p className="quillo-review-empty">本表没有待审阅的单元格</p>

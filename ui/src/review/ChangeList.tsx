@@ -1,6 +1,6 @@
 // The change list of text pairs and Word bodies: header with progress, filter tabs with counts,
 // one card per change that passes the filter, and the foot with what is left to judge.
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import { BatchControl } from '../explain/BatchControl';
 import { ExplainControl, type ExplainState } from '../explain/ExplainControl';
 import { parseExplanation } from '../explain/parse';
@@ -29,6 +29,8 @@ export interface ChangeListProps {
   onSelect: (index: number) => void;
   onToggleMark: (key: string, mark: Mark) => void;
   onNextUnjudged: () => void;
+  // The preset picker shown beside the batch control.
+  picker?: ReactNode;
 }
 
 // Cards are drawn in chunks, only those near the visible part of the list and the current
@@ -65,7 +67,12 @@ export function ChangeList(props: ChangeListProps) {
   return (
     <section className="quillo-review-panel" aria-label="变化与批注">
       <PanelHeader title="变化与批注" count={`${changes.length} 处`} judged={judged} />
-      <BatchControl assistant={windowAssistant()} changes={excerpts} onResult={explained.publish} />
+      <BatchControl
+        assistant={windowAssistant()}
+        changes={excerpts}
+        onResult={explained.publish}
+        picker={props.picker}
+      />
       <div className="quillo-review-tabs" role="tablist" aria-label="筛选变化">
         {FILTER_TABS.map(([kind, word]) => (
           <button

@@ -1,6 +1,7 @@
 // The overview's panel: the selected row (else the first changed one) across all versions —
 // the base text, one box per way the other versions treated it with links into each pair, and
 // the row's mark.
+import type { ReactNode } from 'react';
 import { letterAt } from '../intake/letters';
 import type { Overview, OverviewRow } from '../workspace/engineTypes';
 import { Segments } from '../workspace/Segments';
@@ -22,6 +23,8 @@ export interface OverviewPanelProps {
   onFocusRow: (key: string) => void;
   // Changes whenever the model connection does: the summary starts afresh.
   aiScope: string;
+  // The preset picker shown beside the summary's link.
+  picker?: ReactNode;
 }
 
 export function shownRow(overview: Overview, selectedKey: string | null): OverviewRow | null {
@@ -45,6 +48,7 @@ export function OverviewPanel({
   onToggleMark,
   onFocusRow,
   aiScope,
+  picker,
 }: OverviewPanelProps) {
   const changed = overview.rows.filter((row) => row.changed);
   const row = shownRow(overview, selectedKey);
@@ -58,6 +62,7 @@ export function OverviewPanel({
         overview={overview}
         versionIds={versionIds}
         onFocusRow={onFocusRow}
+        picker={picker}
       />
       {!row ? (
         <p className="quillo-review-empty">点击左侧总览任意改动行查看跨版本详情。</p>

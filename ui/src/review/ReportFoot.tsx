@@ -1,7 +1,8 @@
 // The foot of the review panels: "复制摘要" and the "导出审阅报告" menu. Both wait while the
 // report is pending.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { useDismiss } from '../components/useDismiss';
+import { useMenuKeys } from '../components/useMenuKeys';
 import { usePopupPlacement } from '../components/usePopupPlacement';
 import { CopyIcon, DownloadIcon } from '../components/icons';
 import type { ReportFormat } from './types';
@@ -28,18 +29,7 @@ export function ReportFoot({
 
   // An opened menu takes the keyboard: its first item has focus, the arrow keys move between
   // items, Enter chooses.
-  useEffect(() => {
-    if (open)
-      menu.current?.querySelector<HTMLButtonElement>('[role="menuitem"]')?.focus({ preventScroll: true });
-  }, [open]);
-  const moveFocus = (event: KeyboardEvent) => {
-    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
-    event.preventDefault();
-    const items = [...(menu.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? [])];
-    const at = items.indexOf(document.activeElement as HTMLButtonElement);
-    const step = event.key === 'ArrowDown' ? 1 : items.length - 1;
-    items[(at + step) % items.length]?.focus({ preventScroll: true });
-  };
+  const moveFocus = useMenuKeys(open, menu, '[role="menuitem"]');
 
   useDismiss(open, root, closeMenu);
   // The foot sits at the window's bottom: the menu opens above the button unless there is

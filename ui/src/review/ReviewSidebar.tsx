@@ -2,6 +2,8 @@
 // foot. It reads the same cached core answers as the views.
 import { useCallback, useEffect, useMemo } from 'react';
 import { setComparedPair, useAiScope } from '../explain/windowAssistant';
+import { PresetPicker } from '../settings/PresetPicker';
+import type { SettingsStore } from '../settings/settingsStore';
 import { useStore } from '../components/useStore';
 import {
   changeFilter,
@@ -34,13 +36,19 @@ export function ReviewSidebar({
   workspace: ws,
   comparison: c,
   review,
+  settings,
+  showToast,
 }: {
   workspace: Workspace;
   comparison: Comparison;
   review: Review;
+  // The window's settings, for the preset picker beside the model actions.
+  settings: SettingsStore;
+  showToast: (text: string) => void;
 }) {
   const { marks, reportPending } = useStore(review);
   const aiScope = useAiScope();
+  const picker = <PresetPicker store={settings} onFailure={showToast} />;
   const leftId = leftVer(c)?.id;
   const rightId = rightVer(c)?.id;
   useEffect(() => {
@@ -123,6 +131,7 @@ export function ReviewSidebar({
             onToggleMark={review.handleToggleMark}
             onFocusRow={onFocusRow}
             aiScope={aiScope}
+            picker={picker}
           />
         );
       case 'changes':
@@ -140,12 +149,13 @@ export function ReviewSidebar({
             onSelect={onSelect}
             onToggleMark={review.handleToggleMark}
             onNextUnjudged={review.handleJumpNextUnjudged}
+            picker={picker}
           />
         );
       case 'images':
         return <ImageStatsPanel stats={images.value} />;
       case 'cells':
-        return <CellReview now={table.now} marks={marks} onToggleMark={toggleCell} />;
+        return <CellReview now={table.now} marks={marks} onToggleMark={toggleCell} aiScope={aiScope} />;
       case 'pages':
         if (!pages.model) return null;
         return (

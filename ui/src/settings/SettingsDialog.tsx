@@ -1,8 +1,10 @@
 // "偏好设置": the model connections, the default views and the appearance, edited on a working
 // copy and saved at once. Escape and the close button leave without saving (not while saving),
-// Enter in a field saves, and the focus stays inside the dialog while it is open.
+// Enter in a field saves, and the focus stays inside the dialog while it is open. The model tab
+// also tests the connection as edited and clears the explanation cache of every window.
 import * as Dialog from '@radix-ui/react-dialog';
-import { useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { CACHE_TEXTS, failureMessage, TEST_TEXTS, testSubject } from './connectionTest';
 import { modeLabel, type DefaultViews } from '../workspace/modes';
 import type { StoredTheme } from '../theme/theme';
 import {
@@ -26,6 +28,7 @@ import {
   PROVIDERS,
   presetLabel,
   type AuthMode,
+  type Preset,
   type Provider,
 } from './presets';
 import type { SettingsStore } from './settingsStore';
@@ -62,6 +65,18 @@ interface Props {
   onSaved: () => void;
   newId: () => string;
   update: { sources: UpdateSources; openPage: () => Promise<string | null> };
+  // The review assistant's request path and cache.
+  assistant: {
+    testConnection: (preset: Preset, unsavedKey: string | undefined, signal: AbortSignal) => Promise<unknown>;
+    clearCache: () => Promise<void>;
+  };
+  showToast: (text: string) => void;
+}
+
+interface TestStatus {
+  text: string;
+  running: boolean;
+  failed: boolean;
 }
 
 export function SettingsDialog(props: Props) {
@@ -101,7 +116,7 @@ function Segmented<T extends string>({
   );
 }
 
-function SettingsContent({ store, settings, onSaved, newId, update }: Props) {
+function SettingsContent({ store, settings, onSaved, newId, update, assistant, showToast }: Props) {
   const [draft, setDraft] = useState<Draft>(() => startDraft(settings));
   const [base, setBase] = useState(settings);
   const [tab, setTab] = useState<Tab>('model');
@@ -115,12 +130,45 @@ function SettingsContent({ store, settings, onSaved, newId, update }: Props) {
     setDraft(startDraft(settings));
   }
 
+  // The connection test under way, if any: an edit of what it tests, a newer test or closing
+  // the dialog abandons it and its result is never shown.
+  const [test, setTest] = useState<TestStatus | null>(null);
+  const testRun = useRef<AbortController | null>(null);
+  useEffect(() => () => testRun.current?.abort(), []);
+  const dropTest = () => {
+    testRun.current?.abort();
+    testRun.current = null;
+    setTest(null);
+  };
+
   const change = (next: Draft) => {
+    if (testSubject(next) !== testSubject(draft)) dropTest();
     setDraft(next);
     setError('');
   };
   const preset = activePreset(draft.settings);
   const key = keyField(draft, base);
+
+  const runTest = (tested: Preset) => {
+    dropTest();
+    const run = new AbortController();
+    testRun.current = run;
+    setTest({ text: TEST_TEXTS.running, running: true, failed: false });
+    const settle = (status: TestStatus) => {
+      if (testRun.current !== run) return;
+      testRun.current = null;
+      setTest(status);
+    };
+    assistant.testConnection(tested, draft.keyEdits.get(tested.id), run.signal).then(
+      () => settle({ text: TEST_TEXTS.ok, running: false, failed: false }),
+      (failure: unknown) => settle({ text: failureMessage(failure), running: false, failed: true }),
+    );
+  };
+  const clearCache = () =>
+    assistant.clearCache().then(
+      () => showToast(CACHE_TEXTS.cleared),
+      (failure: unknown) => showToast(failureMessage(failure)),
+    );
 
   const save = async () => {
     if (saving) return;
@@ -315,6 +363,26 @@ function SettingsContent({ store, settings, onSaved, newId, update }: Props) {
                 <p className="quillo-settings-note">
                   {store.volatileKeys ? '浏览器密钥仅在当前页面会话内有效。' : '密钥存入系统密钥环。'}
                   保存后，审阅使用此连接。
+                </p>
+                <div className="quillo-settings-test">
+                  <button
+                    type="button"
+                    className="quillo-button"
+                    disabled={test?.running}
+                    onClick={() => runTest(preset)}
+                  >
+                    测试连接
+                  </button>
+                  <button type="button" className="quillo-link" onClick={() => void clearCache()}>
+                    清空解读缓存
+                  </button>
+                </div>
+                <p
+                  className={`quillo-settings-status${test?.failed ? ' is-failed' : ''}`}
+                  role="status"
+                  data-testid="connection-test"
+                >
+                  {test?.text}
                 </p>
               </>
             )}

@@ -11,3 +11,12 @@ export function browserSettingsStore(): SettingsStore {
   onOtherWindowsChange(storage, (key) => store.storageChanged(key));
   return store;
 }
+
+let current: SettingsStore | null = null;
+
+// The one store of this window: the dialog, the theme, the sidebar's preset picker and the
+// review assistant all read and change the settings through it.
+export function windowSettingsStore(): SettingsStore {
+  current ??= browserSettingsStore();
+  return current;
+}
