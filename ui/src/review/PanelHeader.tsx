@@ -28,9 +28,3 @@ export function PanelHeader({
     </header>
   );
 }
-
-// Room for controls that arrive with the model features (batch classification, explanations,
-// the overview's disagreement summary); empty until then.
-export function ModelSlot({ name }: { name: 'batch' | 'explain' | 'disagreement' }) {
-  return <div className="quillo-review-slot" data-slot={name} />;
-}
