@@ -48,7 +48,14 @@ Result<std::vector<std::uint8_t>> biffStream(std::span<const std::uint8_t> bytes
   if (isBareBiffStream(bytes)) return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   if (!isOleCompoundFile(bytes)) return fail("not a legacy workbook");
   static std::once_flag initialised;
-  std::call_once(initialised, [] { gsf_init(); });
+  std::call_once(initialised, [] {
+    gsf_init();
+    // The compound file reader logs what it finds wrong in a hostile file; the caller already
+    // answers the workbook message, so those lines would only be noise on the terminal.
+    g_log_set_handler(
+        "libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  });
 
   Owned<GsfInput> input(
       gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
