@@ -163,41 +163,42 @@ struct Drawer {
     return out;
   }
 
-  pugi::xml_node styleOf(const std::vector<pugi::xml_node>& chain) const {
-    for (const auto& shape : chain)
-      if (auto style = child(shape, "style")) return style;
-    return {};
-  }
-
-  // The shape's fill attributes, from its own properties, its placeholders or its style.
+  // The shape's fill attributes. Each level of the placeholder chain is asked in turn, the slide's
+  // shape first: its own fill, else its style's fill reference. A shape styled on the slide keeps
+  // its style's fill even where the master's placeholder says "no fill".
   std::string fillOf(const std::vector<pugi::xml_node>& chain, const pugi::xml_node& groupFill,
                      const Box& box, pugi::xml_node& pictureFill) {
-    pugi::xml_node fill;
     for (const auto& shape : chain) {
-      if ((fill = fillElement(spPr(shape)))) break;
+      pugi::xml_node fill = fillElement(spPr(shape));
+      if (fill && ooxml::localName(fill) == "grpFill") fill = groupFill;
+      if (fill) {
+        if (ooxml::localName(fill) == "blipFill") pictureFill = fill;
+        return fillAttributes(context, fill, box);
+      }
+      const pugi::xml_node reference = child(child(shape, "style"), "fillRef");
+      if (!reference) continue;
+      const int index = reference.attribute("idx").as_int();
+      if (index <= 0) return " fill=\"none\"";
+      const pugi::xml_node themed = themeStyle(context, "fillStyleLst", index);
+      context.colors.placeholder = colorIn(reference, context.colors);
+      std::string out = fillAttributes(context, themed, box);
+      context.colors.placeholder.reset();
+      return out;
     }
-    if (fill && ooxml::localName(fill) == "grpFill") fill = groupFill;
-    if (fill) {
-      if (ooxml::localName(fill) == "blipFill") pictureFill = fill;
-      return fillAttributes(context, fill, box);
-    }
-    const pugi::xml_node reference = child(styleOf(chain), "fillRef");
-    const int index = reference.attribute("idx").as_int();
-    if (index <= 0) return " fill=\"none\"";
-    const pugi::xml_node themed = themeStyle(context, "fillStyleLst", index);
-    context.colors.placeholder = colorIn(reference, context.colors);
-    std::string out = fillAttributes(context, themed, box);
-    context.colors.placeholder.reset();
-    return out;
+    return " fill=\"none\"";
   }
 
   // The shape's line: its style's theme line with the shape's own line properties over it.
+  // As for the fill, the chain's levels are asked in turn: the first level with a line of its
+  // own or a style's line reference decides.
   std::string strokeOf(const std::vector<pugi::xml_node>& chain) {
     pugi::xml_node own;
+    pugi::xml_node reference;
     for (const auto& shape : chain) {
-      if ((own = child(spPr(shape), "ln"))) break;
+      own = child(spPr(shape), "ln");
+      reference = child(child(shape, "style"), "lnRef");
+      if (own || reference) break;
     }
-    const pugi::xml_node reference = child(styleOf(chain), "lnRef");
     const int index = reference.attribute("idx").as_int();
     const pugi::xml_node themed =
         index > 0 ? themeStyle(context, "lnStyleLst", index) : pugi::xml_node();

@@ -175,6 +175,31 @@ TEST(SlideRender, PlaceholderTakesItsBoxAndStyleFromLayoutAndMaster) {
   EXPECT_EQ(title.fill, "#000000");
 }
 
+TEST(SlideRender, StyleOfTheSlidesShapeBeatsTheMastersNoFill) {
+  // The master's title says no fill and no line; the slide's title carries a shape style
+  // (accent1 fill, lt1 line of the third width, lt1 text): the box is drawn filled and
+  // outlined, its text white, as decks made from such masters show.
+  Deck deck;
+  deck.masterShapes =
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="2" name="Title"/><p:cNvSpPr/><p:nvPr><p:ph type="title"/></p:nvPr></p:nvSpPr>)"
+      R"(<p:spPr><a:xfrm><a:off x="457200" y="274638"/><a:ext cx="8229600" cy="1143000"/></a:xfrm>)"
+      R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></p:spPr>)"
+      R"(<p:txBody><a:bodyPr/><a:lstStyle/><a:p/></p:txBody></p:sp>)";
+  deck.slides = {
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="2" name="Title 1"/><p:cNvSpPr/><p:nvPr><p:ph type="title"/></p:nvPr></p:nvSpPr>)"
+      R"(<p:spPr><a:xfrm><a:off x="685800" y="990600"/><a:ext cx="7772400" cy="2609850"/></a:xfrm></p:spPr>)"
+      R"(<p:style><a:lnRef idx="3"><a:schemeClr val="lt1"/></a:lnRef><a:fillRef idx="1"><a:schemeClr val="accent1"/></a:fillRef>)"
+      R"(<a:effectRef idx="0"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></p:style>)"
+      R"(<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang="en-US"/><a:t>Learning standards</a:t></a:r></a:p></p:txBody></p:sp>)"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 1u);
+  EXPECT_EQ(drawn->texts[0].fill, "#ffffff");
+  EXPECT_NE(drawn->svg.find(R"(fill="#4f81bd" stroke="#ffffff" stroke-width="4")"),
+            std::string::npos)
+      << drawn->svg;
+}
+
 TEST(SlideRender, GroupTransformMovesAndScalesItsChildrensBoxes) {
   // The group shows its child space (0,0)–(4 in, 4 in) in the box (1 in, 1 in)–(3 in, 3 in):
   // a child at (2 in, 2 in) lands at (2 in, 2 in) on the slide, its 2-inch box 1 inch wide.
