@@ -13,13 +13,14 @@ maximum resident size. Ratio = peer time ÷ ours, so above 1 means ours is faste
 within one run mean anything: the machine is shared. 
 Comparison (two CSV files; the right one has every 1000th row's price changed, every 5000th row
 removed and one row added): ours is quillo-bridge reading both files (read_version) and
-comparing them (compare_workbooks, the sheets held by the core, answered with the sheet names
-only), in one child; the peer is node reading both files, parsing them (daff.Csv), comparing
+comparing them as the grid view asks (workbook_comparison: the core keeps the comparison of the
+sheets it holds and answers each sheet pair without its rows), in one child; the peer is node reading both files, parsing them (daff.Csv), comparing
 them (compareTables + align) and writing the highlighted difference (TableDiff.hilite), in one
-child. Ratio = peer time ÷ ours. Usage:
+child. Ratio = peer time ÷ ours; the children's CPU
+seconds are printed beside (a loaded machine stretches wall time). Usage:
   bench/workbooks_vs_peers.py <build dir> [--rounds N] [--rows 100000] [--keep DIR]
 """
-import argparse, json, os, resource, shutil, subprocess, sys, tempfile, time, zipfile
+import argparse, json, os, re, resource, shutil, subprocess, sys, tempfile, time, zipfile
 
 PEER = r'''
 import sys, openpyxl
@@ -87,35 +88,53 @@ def compare_tables(bridge, folder, rows, rounds):
     # The compare call names the versions the first two calls answer: fed line by line.
     def ours_once():
         start = time.perf_counter()
+        cpu = children_cpu()
         child = subprocess.Popen([bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         ids = []
         for call in calls:
             child.stdin.write((json.dumps(call) + '\n').encode())
             child.stdin.flush()
-            answer = json.loads(child.stdout.readline())
-            if 'ok' not in answer:
-                sys.exit('read_version failed: ' + answer.get('error', '?'))
-            ids.append(answer['ok']['id'])
-        compare = {'id': 3, 'cmd': 'compare_workbooks', 'args': {
+            # Only the id is needed here: the record's first field (the rest is the sheets).
+            line = child.stdout.readline()
+            found = re.match(rb'\{"id":\d+,"ok":\{"id":"([^"]+)"', line)
+            if not found:
+                sys.exit('read_version failed: ' + line[:300].decode(errors='replace'))
+            ids.append(found.group(1).decode())
+        compare = {'id': 3, 'cmd': 'workbook_comparison', 'args': {
             'leftSheets': {'id': ids[0], 'heldSheets': True},
             'rightSheets': {'id': ids[1], 'heldSheets': True},
-            'byAddress': False, 'sheetNamesOnly': True}}
+            'byAddress': False}}
         child.stdin.write((json.dumps(compare) + '\n').encode())
         child.stdin.flush()
         answer = json.loads(child.stdout.readline())
         child.stdin.close()
         child.wait()
         if 'ok' not in answer:
-            sys.exit('compare_workbooks failed: ' + answer.get('error', '?'))
-        return time.perf_counter() - start, len(answer['ok'][0]['changes'])
+            sys.exit('workbook_comparison failed: ' + answer.get('error', '?'))
+        return (time.perf_counter() - start, children_cpu() - cpu,
+                len(answer['ok']['sheets'][0]['changes']))
     ours = [ours_once() for _ in range(rounds)]
-    peer = [timed(['node', '-e', DAFF, daff_dir, left, right]) for _ in range(rounds)]
-    best_ours = min(w for w, _ in ours)
+    peer = []
+    for _ in range(rounds):
+        cpu = children_cpu()
+        wall, _, out = timed(['node', '-e', DAFF, daff_dir, left, right])
+        peer.append((wall, children_cpu() - cpu, out))
+    best_ours = min(w for w, _, _ in ours)
     best_peer = min(w for w, _, _ in peer)
+    ours_cpu = min(c for _, c, _ in ours)
+    peer_cpu = min(c for _, c, _ in peer)
     print(f'comparison: two CSV tables of {rows} rows × 10 columns')
-    print(f'ours read_version ×2 + compare_workbooks: {best_ours * 1000:.0f} ms ({ours[0][1]} cell changes)')
-    print(f'peer daff parse + compare + hilite: {best_peer * 1000:.0f} ms ({int(peer[0][2])} diff rows)')
-    print(f'ratio peer/ours: {best_peer / best_ours:.2f}')
+    print(f'ours read_version ×2 + workbook_comparison: {best_ours * 1000:.0f} ms, '
+          f'CPU {ours_cpu * 1000:.0f} ms ({ours[0][2]} cell changes)')
+    print(f'peer daff parse + compare + hilite: {best_peer * 1000:.0f} ms, '
+          f'CPU {peer_cpu * 1000:.0f} ms ({int(peer[0][2])} diff rows)')
+    print(f'ratio peer/ours: {best_peer / best_ours:.2f} (CPU {peer_cpu / ours_cpu:.2f})')
+
+
+def children_cpu():
+    """User + system CPU seconds of the children waited for so far."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def timed(cmd, stdin=None):
@@ -145,18 +164,24 @@ def main():
             xml_mib = sum(i.file_size for i in z.infolist() if i.filename.endswith('.xml')) / 2**20
         request = (json.dumps({'id': 1, 'cmd': 'read_version', 'args': {'path': path}}) + '\n').encode()
         # Peak memory is per child, so each side is measured in its own first round.
+        cpu = children_cpu()
         ours = [timed([bridge], request) for _ in range(args.rounds)]
+        ours_cpu = (children_cpu() - cpu) / args.rounds
         answer = json.loads(ours[0][2])
         if 'ok' not in answer:
             sys.exit('read_version failed: ' + answer.get('error', '?'))
         cells = sum(len(r['cells']) for s in answer['ok']['sheets'] for r in s['rows'])
+        cpu = children_cpu()
         peer = [timed(['/usr/bin/python3', '-c', PEER, path]) for _ in range(args.rounds)]
+        peer_cpu = (children_cpu() - cpu) / args.rounds
         best_ours = min(w for w, _, _ in ours)
         best_peer = min(w for w, _, _ in peer)
         print(f'file: {os.path.getsize(path) / 2**20:.1f} MiB, unzipped XML {xml_mib:.1f} MiB, {cells} cells')
-        print(f'ours read_version: {best_ours * 1000:.0f} ms, peak {ours[0][1]:.0f} MiB')
-        print(f'peer openpyxl read-only: {best_peer * 1000:.0f} ms ({int(peer[0][2])} values)')
-        print(f'ratio peer/ours: {best_peer / best_ours:.2f}')
+        print(f'ours read_version: {best_ours * 1000:.0f} ms, CPU {ours_cpu * 1000:.0f} ms a round, '
+              f'peak {ours[0][1]:.0f} MiB')
+        print(f'peer openpyxl read-only: {best_peer * 1000:.0f} ms, CPU {peer_cpu * 1000:.0f} ms a round '
+              f'({int(peer[0][2])} values)')
+        print(f'ratio peer/ours: {best_peer / best_ours:.2f} (CPU {peer_cpu / ours_cpu:.2f})')
         print(f'peak memory ÷ unzipped XML: {ours[0][1] / xml_mib:.2f}')
         compare_tables(bridge, folder, args.rows, args.rounds)
     finally:

@@ -91,8 +91,13 @@ inline Error linesNotHeld() { return Error{kLinesNotHeld, kLinesNotHeldCode}; }
 // JSON-lines transport sends it as the answer's "code".
 inline constexpr const char* kFailureCodeHeader = "X-Quillo-Failure";
 
+// The refusal of a workbook comparison's token that is no longer kept; the view asks for the
+// comparison again.
+inline constexpr const char* kComparisonNotHeldCode = "comparison-not-held";
+
 // Every failure code a command may answer, for the UI's generated list.
-inline constexpr std::array<const char*, 1> kFailureCodes = {kLinesNotHeldCode};
+inline constexpr std::array<const char*, 2> kFailureCodes = {kLinesNotHeldCode,
+                                                             kComparisonNotHeldCode};
 
 // Results of the visual check of PDF page pairs: {check, results: {pair key: statistics or
 // "failed"}, done, total, finished}, every result so far in each event.

@@ -3,11 +3,20 @@
 // and still holds, as {"id", "heldSheets": true}; a released version is refused with the
 // lines-not-held code and the caller sends the sheets. Nested records are read with JsonReader
 // (dispatch/args.h) and refused with their place in the dispatcher's wording.
+//
+// A view of a large workbook keeps its comparison here (`workbook_comparison`) and asks for
+// pages of rows (`sheet_rows`) and for find hits (`find_sheet_cells`) by the comparison's
+// token; a token no longer held is refused with the comparison-not-held code and the view
+// asks for the comparison again.
 #include <cctype>
+#include <list>
+#include <mutex>
 
 #include "core/engine/engine_json.h"
 #include "core/sheets/compare.h"
+#include "core/sheets/comparison_view.h"
 #include "core/sheets/text_table.h"
+#include "core/util/json_write.h"
 #include "dispatch/args.h"
 #include "dispatch/commands.h"
 
@@ -102,6 +111,67 @@ bool flag(const Json& args, const char* name) {
   return it != args.end() && it->is_boolean() && it->get<bool>();
 }
 
+// A comparison kept for a view, with the sheets it points into.
+struct HeldBook {
+  SheetList left, right;
+  std::vector<sheets::SheetComparison> sheets;
+};
+
+// The comparisons views asked for most recently, by token. A comparison of a large sheet is
+// big, so few are kept; a view whose token was dropped asks again.
+class HeldBooks {
+ public:
+  static constexpr std::size_t kKept = 4;
+
+  std::shared_ptr<const HeldBook> find(const std::string& token) {
+    const std::scoped_lock lock(mutex_);
+    for (auto it = books_.begin(); it != books_.end(); ++it) {
+      if (it->first != token) continue;
+      books_.splice(books_.begin(), books_, it);
+      return it->second;
+    }
+    return nullptr;
+  }
+
+  void keep(const std::string& token, std::shared_ptr<const HeldBook> book) {
+    const std::scoped_lock lock(mutex_);
+    books_.remove_if([&](const auto& entry) { return entry.first == token; });
+    books_.emplace_front(token, std::move(book));
+    if (books_.size() > kKept) books_.pop_back();
+  }
+
+  std::uint64_t nextSerial() {
+    const std::scoped_lock lock(mutex_);
+    return ++serial_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::pair<std::string, std::shared_ptr<const HeldBook>>> books_;
+  std::uint64_t serial_ = 0;
+};
+
+HeldBooks& heldBooks() {
+  static HeldBooks books;
+  return books;
+}
+
+Result<std::shared_ptr<const HeldBook>> heldBookArg(const std::string& command, const Json& args) {
+  auto book = heldBooks().find(args.at("comparison").get<std::string>());
+  if (!book)
+    return Error{invalidArgs(command, "comparison", "not held (compare again)"),
+                 kComparisonNotHeldCode};
+  return book;
+}
+
+// The id of a side the core holds, or null for sheets given by value.
+Json heldId(const Json& side) {
+  return side.is_object() && side.contains("id") ? side.at("id") : Json(nullptr);
+}
+
+// Find hits of one query; more are not answered (a one-letter query in a huge sheet).
+constexpr std::size_t kMaxFindHits = 1000000;
+
 }  // namespace
 
 void addTableCommands(CommandTable& table) {
@@ -140,6 +210,98 @@ void addTableCommands(CommandTable& table) {
                    sheets::toJsonText(sheets::compareWorkbooks(left->sheets(), right->sheets(),
                                                                flag(args, "byAddress"), *options),
                                       sheetsInJson)}};
+             }});
+
+  table.add({"workbook_comparison",
+             {{"leftSheets", ArgKind::Any},
+              {"rightSheets", ArgKind::Any},
+              {"byAddress", ArgKind::Bool},
+              {"options", ArgKind::Object, true}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               const std::string name = "workbook_comparison";
+               auto left = readArg(name, args, "leftSheets", readSheetList);
+               if (!left) return errorOf(left);
+               auto right = readArg(name, args, "rightSheets", readSheetList);
+               if (!right) return errorOf(right);
+               auto options = optionsArg(name, args);
+               if (!options) return errorOf(options);
+               const bool byAddress = flag(args, "byAddress");
+               // Held versions name their comparison, so a view asking again finds it kept;
+               // sheets given by value get a token of their own.
+               const Json leftId = heldId(args.at("leftSheets"));
+               const Json rightId = heldId(args.at("rightSheets"));
+               Json key = Json::array(
+                   {"book", leftId, rightId, byAddress, options->ignoreSpace, options->ignoreCase});
+               if (leftId.is_null() || rightId.is_null()) key.push_back(heldBooks().nextSerial());
+               const std::string token = dumpCompact(key);
+               auto book = heldBooks().find(token);
+               if (!book) {
+                 auto made = std::make_shared<HeldBook>();
+                 made->left = std::move(*left);
+                 made->right = std::move(*right);
+                 made->sheets = sheets::compareWorkbooks(made->left.sheets(), made->right.sheets(),
+                                                         byAddress, *options);
+                 book = made;
+                 heldBooks().keep(token, book);
+               }
+               std::string out = "{\"comparison\":";
+               appendJsonString(out, token);
+               out += ",\"sheets\":[";
+               for (std::size_t i = 0; i < book->sheets.size(); ++i) {
+                 if (i > 0) out += ',';
+                 sheets::appendSummary(out, book->sheets[i]);
+               }
+               out += "]}";
+               return Value{JsonText{std::move(out)}};
+             }});
+
+  table.add({"sheet_rows",
+             {{"comparison", ArgKind::String},
+              {"sheet", ArgKind::UInt},
+              {"from", ArgKind::UInt},
+              {"count", ArgKind::UInt},
+              {"changedOnly", ArgKind::Bool}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto book = heldBookArg("sheet_rows", args);
+               if (!book) return errorOf(book);
+               const auto sheet = args.at("sheet").get<std::uint64_t>();
+               if (sheet >= (*book)->sheets.size())
+                 return fail(invalidArgs("sheet_rows", "sheet", "no such sheet"));
+               // Positions past any sheet's rows answer no rows.
+               const auto clamp = [](std::uint64_t n) {
+                 return static_cast<std::size_t>(std::min<std::uint64_t>(n, sheets::kMaxRows));
+               };
+               std::string out;
+               sheets::appendRowsPage(out, (*book)->sheets[sheet], flag(args, "changedOnly"),
+                                      clamp(args.at("from").get<std::uint64_t>()),
+                                      clamp(args.at("count").get<std::uint64_t>()));
+               return Value{JsonText{std::move(out)}};
+             }});
+
+  table.add({"find_sheet_cells",
+             {{"comparison", ArgKind::String},
+              {"query", ArgKind::String},
+              {"changedOnly", ArgKind::Bool}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto book = heldBookArg("find_sheet_cells", args);
+               if (!book) return errorOf(book);
+               const auto hits = sheets::findCells((*book)->sheets,
+                                                   args.at("query").get_ref<const std::string&>(),
+                                                   flag(args, "changedOnly"), kMaxFindHits);
+               // Five numbers per hit: sheet, position (-1 in the header), column, start, end.
+               std::string out = "[";
+               for (std::size_t i = 0; i < hits.size(); ++i) {
+                 const auto& hit = hits[i];
+                 if (i > 0) out += ',';
+                 out += std::to_string(hit.sheet) + ',' + std::to_string(hit.position) + ',' +
+                        std::to_string(hit.column) + ',' + std::to_string(hit.start) + ',' +
+                        std::to_string(hit.end);
+               }
+               out += ']';
+               return Value{JsonText{std::move(out)}};
              }});
 
   table.add({"compare_sheets",

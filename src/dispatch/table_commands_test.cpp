@@ -78,6 +78,67 @@ TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
   EXPECT_EQ(released.errorCode(), kLinesNotHeldCode);
 }
 
+TEST_F(TableCommands, KeptComparisonIsServedByPagesAndFind) {
+  auto read = [&](const std::string& csv) {
+    auto reply = call(
+        "read_version_bytes",
+        {{"name", "t.csv"},
+         {"bytes", {{"$bytes", base64Encode(std::vector<std::uint8_t>(csv.begin(), csv.end()))}}}});
+    EXPECT_TRUE(reply.ok()) << reply.error();
+    return Json{{"id", json(reply).at("id")}, {"heldSheets", true}};
+  };
+  const Json left = read("id,qty\n1,10\n2,20\n");
+  const Json right = read("id,qty\n2,20\n1,11\n");
+  const Json sides = {{"leftSheets", left}, {"rightSheets", right}, {"byAddress", false}};
+  auto kept = call("workbook_comparison", sides);
+  ASSERT_TRUE(kept.ok()) << kept.error();
+  const std::string token = json(kept).at("comparison");
+  const Json summary = json(kept).at("sheets").at(0);
+  auto whole = call("compare_workbooks", sides);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  const Json full = json(whole).at(0);
+  EXPECT_EQ(summary.at("changes"), full.at("changes"));
+  EXPECT_EQ(summary.at("header"), full.at("rows").at(0));
+  EXPECT_EQ(summary.at("rowCount"), 2);
+
+  // The pages hold the whole answer's rows but the header, in order.
+  auto page = call(
+      "sheet_rows",
+      {{"comparison", token}, {"sheet", 0}, {"from", 0}, {"count", 80}, {"changedOnly", false}});
+  ASSERT_TRUE(page.ok()) << page.error();
+  Json rows = full.at("rows");
+  rows.erase(rows.begin());
+  EXPECT_EQ(json(page).at("rows"), rows);
+
+  // The edited cell shows 10 then 11: the hit is in the second listed row, at UTF-16 2–4.
+  auto found =
+      call("find_sheet_cells", {{"comparison", token}, {"query", "11"}, {"changedOnly", false}});
+  ASSERT_TRUE(found.ok()) << found.error();
+  EXPECT_EQ(json(found), Json::array({0, 1, 1, 2, 4}));
+
+  // The same held versions find the comparison kept; sheets given by value get tokens of their
+  // own, and once enough others came the first is dropped.
+  EXPECT_EQ(json(call("workbook_comparison", sides)).at("comparison"), token);
+  for (int i = 0; i < 4; ++i) {
+    auto other =
+        call("workbook_comparison",
+             {{"leftSheets", Json::array()}, {"rightSheets", Json::array()}, {"byAddress", false}});
+    ASSERT_TRUE(other.ok()) << other.error();
+    EXPECT_NE(json(other).at("comparison"), token);
+  }
+  auto dropped = call(
+      "sheet_rows",
+      {{"comparison", token}, {"sheet", 0}, {"from", 0}, {"count", 80}, {"changedOnly", false}});
+  ASSERT_FALSE(dropped.ok());
+  EXPECT_EQ(dropped.errorCode(), kComparisonNotHeldCode);
+  const std::string again = json(call("workbook_comparison", sides)).at("comparison");
+  auto noSheet = call(
+      "sheet_rows",
+      {{"comparison", again}, {"sheet", 3}, {"from", 0}, {"count", 80}, {"changedOnly", false}});
+  ASSERT_FALSE(noSheet.ok());
+  EXPECT_EQ(noSheet.error(), "invalid args `sheet` for command `sheet_rows`: no such sheet");
+}
+
 TEST_F(TableCommands, NestedRecordsAreRefusedWithTheirPath) {
   const struct {
     const char* command;

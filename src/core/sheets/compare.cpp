@@ -638,11 +638,19 @@ SheetComparison compareSheets(const Sheet* left, const Sheet* right, bool byAddr
 
   const Columns columns = matchColumns(L, R, byAddress, typeBlind);
   result.columns = displayColumns(L, R, columns, options);
-  std::map<std::uint32_t, std::size_t> leftDisplay, rightDisplay;
+  // Sheet column → display column (every used column has one), sorted by sheet column.
+  using ColumnMap = std::vector<std::pair<std::uint32_t, std::size_t>>;
+  ColumnMap leftDisplay, rightDisplay;
   for (std::size_t d = 0; d < result.columns.size(); ++d) {
-    if (result.columns[d].before) leftDisplay[*result.columns[d].before] = d;
-    if (result.columns[d].after) rightDisplay[*result.columns[d].after] = d;
+    if (result.columns[d].before) leftDisplay.emplace_back(*result.columns[d].before, d);
+    if (result.columns[d].after) rightDisplay.emplace_back(*result.columns[d].after, d);
   }
+  std::sort(leftDisplay.begin(), leftDisplay.end());
+  std::sort(rightDisplay.begin(), rightDisplay.end());
+  const auto displayOf = [](const ColumnMap& map, std::uint32_t column) {
+    const auto it = std::lower_bound(map.begin(), map.end(), std::pair{column, std::size_t{0}});
+    return it != map.end() && it->first == column ? it->second : std::size_t{0};
+  };
 
   const std::vector<Pair> pairs = byAddress     ? pairByAddress(L, R)
                                   : columns.key ? pairByKey(L, R, columns, typeBlind)
@@ -661,12 +669,13 @@ SheetComparison compareSheets(const Sheet* left, const Sheet* right, bool byAddr
     placed.clear();
     if (lr != nullptr) {
       for (std::size_t i = 0; i < lr->cells.size(); ++i)
-        placed.push_back({leftDisplay[lr->cells[i].column], {static_cast<std::int64_t>(i), kNone}});
+        placed.push_back(
+            {displayOf(leftDisplay, lr->cells[i].column), {static_cast<std::int64_t>(i), kNone}});
     }
     if (rr != nullptr) {
       for (std::size_t j = 0; j < rr->cells.size(); ++j)
         placed.push_back(
-            {rightDisplay[rr->cells[j].column], {kNone, static_cast<std::int64_t>(j)}});
+            {displayOf(rightDisplay, rr->cells[j].column), {kNone, static_cast<std::int64_t>(j)}});
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -858,7 +867,9 @@ void appendSegments(std::string& out, const std::vector<engine::Segment>& segmen
   out += ']';
 }
 
-void appendEntry(std::string& out, const CellEntry& entry) {
+}  // namespace
+
+void appendJson(std::string& out, const CellEntry& entry) {
   out += '{';
   bool first = true;
   auto field = [&](const char* name) {
@@ -886,6 +897,8 @@ void appendEntry(std::string& out, const CellEntry& entry) {
   }
   out += '}';
 }
+
+namespace {
 
 const char* statusName(RowStatus status) {
   switch (status) {
@@ -923,7 +936,26 @@ void appendSheet(std::string& out, const Sheet& sheet, SheetsInJson sheets) {
   out += '}';
 }
 
-void appendComparison(std::string& out, const SheetComparison& c, SheetsInJson sheets) {
+}  // namespace
+
+void appendJson(std::string& out, const RowComparison& row) {
+  out += '{';
+  if (row.fromRow) out += "\"fromRow\":" + std::to_string(*row.fromRow) + ",";
+  if (row.toRow) out += "\"toRow\":" + std::to_string(*row.toRow) + ",";
+  out += row.moved ? "\"moved\":true,\"cells\":{" : "\"moved\":false,\"cells\":{";
+  for (std::size_t k = 0; k < row.cells.size(); ++k) {
+    if (k > 0) out += ',';
+    out += '"' + std::to_string(row.cells[k].first) + "\":";
+    appendJson(out, row.cells[k].second);
+  }
+  out += row.header ? "},\"header\":true" : "},\"header\":false";
+  out += ",\"status\":\"";
+  out += statusName(row.status);
+  out += "\"}";
+}
+
+void appendComparisonFields(std::string& out, const SheetComparison& c, SheetsInJson sheets,
+                            bool rows) {
   out += '{';
   if (c.before != nullptr) {
     out += "\"before\":";
@@ -942,28 +974,19 @@ void appendComparison(std::string& out, const SheetComparison& c, SheetsInJson s
   out += "\",\"changes\":[";
   for (std::size_t i = 0; i < c.changes.size(); ++i) {
     if (i > 0) out += ',';
-    appendEntry(out, c.changes[i]);
+    appendJson(out, c.changes[i]);
   }
-  out += "],\"rows\":[";
-  for (std::size_t i = 0; i < c.rows.size(); ++i) {
-    const auto& row = c.rows[i];
-    if (i > 0) out += ',';
-    out += '{';
-    if (row.fromRow) out += "\"fromRow\":" + std::to_string(*row.fromRow) + ",";
-    if (row.toRow) out += "\"toRow\":" + std::to_string(*row.toRow) + ",";
-    out += row.moved ? "\"moved\":true,\"cells\":{" : "\"moved\":false,\"cells\":{";
-    for (std::size_t k = 0; k < row.cells.size(); ++k) {
-      if (k > 0) out += ',';
-      out += '"' + std::to_string(row.cells[k].first) + "\":";
-      appendEntry(out, row.cells[k].second);
+  out += ']';
+  if (rows) {
+    out += ",\"rows\":[";
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      if (i > 0) out += ',';
+      appendJson(out, c.rows[i]);
+      reserveJson(out, 256);
     }
-    out += row.header ? "},\"header\":true" : "},\"header\":false";
-    out += ",\"status\":\"";
-    out += statusName(row.status);
-    out += "\"}";
-    reserveJson(out, 256);
+    out += ']';
   }
-  out += "],\"columns\":[";
+  out += ",\"columns\":[";
   for (std::size_t i = 0; i < c.columns.size(); ++i) {
     const auto& col = c.columns[i];
     if (i > 0) out += ',';
@@ -976,6 +999,12 @@ void appendComparison(std::string& out, const SheetComparison& c, SheetsInJson s
   }
   out += "],\"shiftedRows\":";
   appendJsonNumber(out, c.shiftedRows);
+}
+
+namespace {
+
+void appendComparison(std::string& out, const SheetComparison& c, SheetsInJson sheets) {
+  appendComparisonFields(out, c, sheets, true);
   out += '}';
 }
 
@@ -999,7 +1028,7 @@ std::string toJsonText(const std::vector<SheetComparison>& comparisons, SheetsIn
 
 Json toJson(const CellEntry& entry) {
   std::string text;
-  appendEntry(text, entry);
+  appendJson(text, entry);
   return Json::parse(text);
 }
 

@@ -98,5 +98,11 @@ std::string toJsonText(const SheetComparison& comparison,
 std::string toJsonText(const std::vector<SheetComparison>& comparisons,
                        SheetsInJson sheets = SheetsInJson::Whole);
 Json toJson(const CellEntry& entry);
+void appendJson(std::string& out, const CellEntry& entry);
+void appendJson(std::string& out, const RowComparison& row);
+// The record's fields up to `shiftedRows`, without the closing brace (a caller adds fields of
+// its own); `rows` false leaves the rows out.
+void appendComparisonFields(std::string& out, const SheetComparison& comparison,
+                            SheetsInJson sheets, bool rows);
 
 }  // namespace quillo::sheets

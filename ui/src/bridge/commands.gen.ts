@@ -32,6 +32,7 @@ export const COMMAND_NAMES = [
   'emit_open_settings',
   'file_stub',
   'find_pair_change',
+  'find_sheet_cells',
   'format_pixel_share',
   'format_size',
   'inspect_paths',
@@ -66,6 +67,7 @@ export const COMMAND_NAMES = [
   'report_progress',
   'save_dialog',
   'save_version_file',
+  'sheet_rows',
   'sheet_to_lines',
   'sniff_file_type',
   'split_inline_tokens',
@@ -76,6 +78,7 @@ export const COMMAND_NAMES = [
   'version',
   'version_thumbnail',
   'word_layout_file',
+  'workbook_comparison',
   'write_clipboard',
   'write_preset_secret',
   'write_text_file',
@@ -111,7 +114,7 @@ export const REPORT_THEME_VARIABLES = [
 ] as const;
 
 // Codes of the failures the UI acts on instead of showing them (sent beside the message).
-export const FAILURE_CODES = ['lines-not-held'] as const;
+export const FAILURE_CODES = ['lines-not-held', 'comparison-not-held'] as const;
 
 export type FailureCode = (typeof FAILURE_CODES)[number];
 

@@ -6,8 +6,7 @@ import { reportComparison } from './reportInput';
 
 const price = (address: string, value: string) => ({ address, column: 1, type: 'number' as const, value });
 
-// One paired sheet with a changed cell, a moved row and a row whose numbers shifted without
-// moving; one sheet on the right only.
+// One paired sheet with a changed cell and a moved row; one sheet on the right only.
 const sheets: SheetComparison[] = [
   {
     before: { name: '价格' },
@@ -15,22 +14,26 @@ const sheets: SheetComparison[] = [
     name: '价格',
     status: 'paired',
     changes: [{ before: price('B2', '5'), after: price('B3', '6'), changeIndex: 0 }],
-    rows: [
-      { fromRow: 2, toRow: 3, moved: true, cells: {}, header: false, status: 'modified' },
-      { fromRow: 3, toRow: 2, moved: false, cells: {}, header: false, status: 'same' },
-      { toRow: 4, moved: false, cells: {}, header: false, status: 'added' },
-    ],
     columns: [],
     shiftedRows: 2,
+    header: null,
+    rowCount: 3,
+    changedRowCount: 2,
+    changePlaces: [[0, 0, 1]],
+    movedRows: [[2, 3]],
   },
   {
     after: { name: '新表' },
     name: '新表',
     status: 'added',
     changes: [],
-    rows: [],
     columns: [],
     shiftedRows: 0,
+    header: null,
+    rowCount: 0,
+    changedRowCount: 0,
+    changePlaces: [],
+    movedRows: [],
   },
 ];
 

@@ -73,9 +73,7 @@ function workbookRecord(book: NonNullable<ReportSources['workbook']>, plain: boo
               before: before ?? null,
               after: after ?? null,
             })),
-            movedRows: sheet.rows
-              .filter((row) => row.moved && row.fromRow !== undefined && row.toRow !== undefined)
-              .map(({ fromRow, toRow }) => ({ fromRow, toRow })),
+            movedRows: sheet.movedRows.map(([fromRow, toRow]) => ({ fromRow, toRow })),
           }),
     })),
   };

@@ -25,7 +25,7 @@ async function reportSources(ws: Workspace, c: Comparison): Promise<ReportSource
   }
   const win = workbookInput(c);
   if (win) {
-    const sheets = await ws.workbook(win);
+    const { sheets } = await ws.workbook(win);
     const texts =
       currentMode(c) === 'plain'
         ? await Promise.all(sheets.map((sheet) => ws.sheetText(sheetTextInput(win, sheet))))

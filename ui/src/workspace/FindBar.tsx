@@ -6,12 +6,30 @@ import { findHits, findPosition, stepHit, type Hit } from './findMatch';
 import { REVEAL_EVENT } from './LazyChunks';
 import { scrollNearest } from './scrolling';
 
-// Find items known without drawing them (every sheet of a workbook, every page of a sheet
-// text): hits are counted over these, and `reveal` brings an item's sheet and page on screen,
-// where its element carries `data-find` = the item's id.
-export interface FindModel {
-  items: readonly { id: string; text: string }[];
+// Find over items known without drawing them (every sheet of a workbook, every page of a sheet
+// text): `search` answers the hits of a query over those items, each item's `data-find` id (the
+// element that shows it once drawn), and `reveal`, which brings an item's sheet and page on
+// screen.
+export interface FindResult {
+  hits: readonly Hit[];
+  idOf: (item: number) => string | undefined;
   reveal: (item: number) => void;
+}
+
+export interface FindModel {
+  search: (query: string) => Promise<FindResult>;
+}
+
+// A model over item texts held here.
+export function itemsFindModel(
+  items: readonly { id: string; text: string }[],
+  reveal: (item: number) => void,
+): FindModel {
+  const texts = items.map((item) => item.text);
+  return {
+    search: (query) =>
+      Promise.resolve({ hits: findHits(texts, query), idOf: (item) => items[item]?.id, reveal }),
+  };
 }
 
 interface Props {
@@ -21,6 +39,8 @@ interface Props {
   resetKey: string;
   onClose: () => void;
 }
+
+const NOTHING_FOUND: FindResult = { hits: [], idOf: () => undefined, reveal: () => undefined };
 
 // How long the DOM must stay still before the items are collected again.
 const RECOLLECT_DELAY_MS = 60;
@@ -92,25 +112,41 @@ export function FindBar({ results, model, resetKey, onClose }: Props) {
     setIndex(0);
   }
 
-  // The model's texts stay while its items do, however often the drawn elements change.
-  const modelItems = model?.items;
-  const modelTexts = useMemo(() => modelItems?.map((item) => item.text) ?? null, [modelItems]);
-  const texts = useMemo(() => modelTexts ?? items.map((item) => item.textContent ?? ''), [modelTexts, items]);
-  const hits: Hit[] = useMemo(() => findHits(texts, query), [texts, query]);
+  // The model's answer for the current query; its hits stay however often the drawn elements
+  // change.
+  const [found, setFound] = useState<{ model: FindModel; query: string; result: FindResult } | null>(null);
+  useEffect(() => {
+    if (!model) return;
+    let live = true;
+    model.search(query).then(
+      (result) => live && setFound({ model, query, result }),
+      () => live && setFound({ model, query, result: NOTHING_FOUND }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [model, query]);
+  const result = model && found?.model === model && found.query === query ? found.result : null;
+  const answered = result !== null;
+  const texts = useMemo(() => (model ? [] : items.map((item) => item.textContent ?? '')), [model, items]);
+  const hits: readonly Hit[] = useMemo(
+    () => (model ? (result?.hits ?? []) : findHits(texts, query)),
+    [model, result, texts, query],
+  );
   const current = Math.min(index, Math.max(0, hits.length - 1));
   const elementOf = useMemo(() => {
-    if (!model) return (item: number): Element | undefined => items[item];
+    if (!result) return (item: number): Element | undefined => items[item];
     const byId = new Map(items.map((element) => [element.getAttribute('data-find'), element]));
-    return (item: number) => byId.get(model.items[item]?.id);
-  }, [model, items]);
+    return (item: number) => byId.get(result.idOf(item) ?? null);
+  }, [result, items]);
 
   // A hit of the model turns its sheet and page into view first.
   const currentItem = hits[current]?.item;
   useEffect(() => {
-    if (model && currentItem !== undefined) model.reveal(currentItem);
-    // Only a new current hit turns pages; a new model of the same items does not.
+    if (result && currentItem !== undefined) result.reveal(currentItem);
+    // Only a new current hit turns pages; a new answer with the same hits does not.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [currentItem, query]);
+  }, [currentItem, query, answered]);
 
   const paint = useCallback(() => {
     const ranges = hits.map((hit) => {

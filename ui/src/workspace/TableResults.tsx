@@ -5,11 +5,11 @@ import { useMemo, useState, type ReactNode } from 'react';
 import { MiddleTruncate } from '../components/MiddleTruncate';
 import { cellMarkLookup } from './cellMarks';
 import { currentMode, setFlag, type Comparison } from './comparison';
-import type { FindModel } from './FindBar';
+import { itemsFindModel, type FindModel } from './FindBar';
 import { sheetTextRows, SheetTextView } from './SheetTextView';
 import { useAllSheetTexts, type WorkbookAnswer } from './useWorkbook';
 import { WorkbookGrid, type FindPlace } from './WorkbookGrid';
-import { gridFindItems } from './workbookNav';
+import { gridFindHits, type GridFindPlace } from './workbookNav';
 import type { SheetComparison, SheetTextDiff } from './workbookTypes';
 import type { SheetNow, Workspace } from './workspace';
 
@@ -59,8 +59,10 @@ export function TableResults({
   }
   return (
     <WorkbookGrid
+      ws={ws}
+      input={now.input}
       sheet={sheet}
-      sheetIndex={now.sheets.indexOf(sheet)}
+      sheetIndex={now.sheetIndex}
       active={now.change}
       flashNonce={c.flashNonce}
       changedOnly={c.changedLinesOnly}
@@ -149,35 +151,39 @@ export function textFindItems(
   return items;
 }
 
-// The find model of the table views and the place its current hit asks the views to show.
+// The find model of the table views and the place its current hit asks the views to show. In
+// the grid views the core finds over every sheet's listed cells; in the plain view the sheet
+// texts are searched here.
 export function useTableFind(ws: Workspace, c: Comparison, now: SheetNow | null, open: boolean) {
   const plain = currentMode(c) === 'plain';
   const texts = useAllSheetTexts(ws, now, open && plain);
   const [place, setPlace] = useState<FindPlace | null>(null);
   const sheets = now?.sheets ?? null;
-  const items = useMemo(() => {
-    if (!open || !sheets) return null;
-    if (!plain) return gridFindItems(sheets, c.changedLinesOnly);
-    return texts ? textFindItems(sheets, texts, c.changedLinesOnly) : null;
-  }, [open, sheets, plain, texts, c.changedLinesOnly]);
-  const shownSheet = now?.sheet?.name;
-  const model: FindModel | null = useMemo(
-    () =>
-      items && {
-        items,
-        reveal: (index: number) => {
-          const item = items[index];
-          if (!item) return;
-          if (item.sheet !== shownSheet) ws.chooseSheet(item.sheet);
-          setPlace((old) => ({
-            sheet: item.sheet,
-            position: item.position,
-            column: item.column,
-            tick: (old?.tick ?? 0) + 1,
-          }));
+  const input = now?.input ?? null;
+  const changedOnly = c.changedLinesOnly;
+  // The model is made again only when what it finds over changes, not when a hit turns sheets.
+  const model: FindModel | null = useMemo(() => {
+    if (!open || !sheets || !input) return null;
+    const reveal = (at: GridFindPlace | undefined) => {
+      if (!at) return;
+      ws.showSheet(at.sheet);
+      setPlace((old) => ({ ...at, tick: (old?.tick ?? 0) + 1 }));
+    };
+    if (!plain)
+      return {
+        search: async (query) => {
+          if (query === '') return { hits: [], idOf: () => undefined, reveal: () => undefined };
+          const found = gridFindHits(await ws.findCells(input, query, changedOnly), sheets);
+          return {
+            hits: found.hits,
+            idOf: (item) => found.ids[item],
+            reveal: (item) => reveal(found.places[item]),
+          };
         },
-      },
-    [items, shownSheet, ws],
-  );
+      };
+    if (!texts) return null;
+    const items = textFindItems(sheets, texts, changedOnly);
+    return itemsFindModel(items, (item) => reveal(items[item]));
+  }, [open, sheets, input, plain, texts, changedOnly, ws]);
   return { model, place };
 }

@@ -1,23 +1,27 @@
 // The workbook grid of one sheet comparison: a page of 80 listed rows and a group of 24
 // columns, the row numbers of both sides, changed cells as buttons with their segments and
 // marks, added, removed and moved rows in their colours, and the pagers. The page and column
-// group follow the current change unless the user turned them (or a find hit did).
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+// group follow the current change unless the user turned them (or a find hit did). The core
+// keeps the comparison's rows; the grid asks for the page it shows.
+import { useLayoutEffect, useRef, useState } from 'react';
+import type { WorkbookInput } from './derived';
 import { cellAddressLabel } from './cellText';
 import { Segments } from './Segments';
 import { scrollNearest } from './scrolling';
+import { useCoreAnswer } from './useCoreAnswer';
 import {
   COLUMNS_PER_GROUP,
   entrySegments,
   gridFindId,
   groupCount,
-  listedRows,
+  listedCount,
   pageCount,
   placeOfChange,
   ROWS_PER_PAGE,
   type Place,
 } from './workbookNav';
 import type { CellEntry, RowComparison, SheetComparison } from './workbookTypes';
+import type { Workspace } from './workspace';
 
 export interface FindPlace {
   sheet: string;
@@ -27,6 +31,8 @@ export interface FindPlace {
 }
 
 export interface GridProps {
+  ws: Workspace;
+  input: WorkbookInput;
   sheet: SheetComparison;
   sheetIndex: number;
   active: number;
@@ -41,10 +47,10 @@ export interface GridProps {
 const MARK_SUFFIX = { ok: ' ✓', doubt: ' ?' } as const;
 
 export function WorkbookGrid(props: GridProps) {
-  const { sheet, sheetIndex, active, flashNonce, changedOnly, findPlace } = props;
-  const listed = useMemo(() => listedRows(sheet, changedOnly), [sheet, changedOnly]);
-  const header = useMemo(() => sheet.rows.find((row) => row.header) ?? null, [sheet]);
-  const pages = pageCount(listed.length);
+  const { ws, input, sheet, sheetIndex, active, flashNonce, changedOnly, findPlace } = props;
+  const header = sheet.header;
+  const listed = listedCount(sheet, changedOnly);
+  const pages = pageCount(listed);
   const groups = groupCount(sheet.columns.length);
 
   // Turned by hand (or by a find hit): kept while the sheet, the change and the filter stay.
@@ -62,20 +68,27 @@ export function WorkbookGrid(props: GridProps) {
       following,
     });
   }
-  const place = turned?.following === following ? turned.place : placeOfChange(sheet, listed, active);
+  const place = turned?.following === following ? turned.place : placeOfChange(sheet, changedOnly, active);
   const page = Math.min(place.page, pages - 1);
   const group = Math.min(place.group, groups - 1);
   const turn = (patch: Partial<Place>) => setTurned({ place: { page, group, ...patch }, following });
 
   const firstColumn = group * COLUMNS_PER_GROUP;
   const columns = sheet.columns.slice(firstColumn, firstColumn + COLUMNS_PER_GROUP);
-  const rows = listed.slice(page * ROWS_PER_PAGE, (page + 1) * ROWS_PER_PAGE);
+  const pageKey = JSON.stringify([input.key, sheetIndex, changedOnly, page]);
+  const rowsPage = useCoreAnswer(
+    listed > 0 ? pageKey : null,
+    () => ws.peekRowsPage(input, sheetIndex, changedOnly, page),
+    () => ws.rowsPage(input, sheetIndex, changedOnly, page),
+  );
+  const rows = rowsPage.value?.rows ?? [];
+  const rowsReady = rowsPage.value !== null;
 
   const pane = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const current = pane.current?.querySelector<HTMLElement>('.quillo-gcell.is-current');
     if (pane.current && current) scrollNearest(pane.current, current);
-  }, [sheet, active, flashNonce]);
+  }, [sheet, active, flashNonce, rowsReady]);
 
   const cell = (row: RowComparison, column: number, position: number) => {
     const entry = row.cells[column];
@@ -113,6 +126,9 @@ export function WorkbookGrid(props: GridProps) {
     );
   };
 
+  if (rowsPage.error) return <div className="quillo-view-message">{rowsPage.error}</div>;
+  // The page's rows are on their way (the core answers a page quickly).
+  if (listed > 0 && !rowsReady) return <div className="quillo-view-message">正在载入视图…</div>;
   return (
     <div className="quillo-grid-view">
       <div className="quillo-pane quillo-grid-pane" ref={pane}>
@@ -151,7 +167,7 @@ export function WorkbookGrid(props: GridProps) {
             })}
           </tbody>
         </table>
-        {listed.length === 0 && (
+        {listed === 0 && (
           <div className="quillo-view-message">
             {changedOnly ? '没有符合筛选条件的数据行' : '此工作表没有数据行'}
           </div>

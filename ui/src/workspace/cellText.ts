@@ -40,11 +40,3 @@ export function cellSegments(entry: CellEntry, wholeRow: boolean): Segment[] {
   if (after) out.push({ type: 'a', text: before ? cellValueLabel(after) : valueOrEmpty(after) });
   return out;
 }
-
-export const segmentsText = (segments: readonly Segment[]): string => segments.map((s) => s.text).join('');
-
-// The 1-based row number of an A1 address ("B12" → 12).
-export function addressRow(address: string): number {
-  const digits = /\d+$/.exec(address);
-  return digits ? Number(digits[0]) : 0;
-}

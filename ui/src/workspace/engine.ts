@@ -5,7 +5,7 @@ import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { expandPairDiff, type CompactPairDiff } from './pairRows';
-import type { CellEntry, SheetComparison, SheetRecord } from './workbookTypes';
+import type { CellEntry, RowsPage, SheetRecord, WorkbookComparison } from './workbookTypes';
 
 // Lines diffed as they are given (a sheet's text, a page's lines) and the id their side goes by.
 export interface SheetTextSide {
@@ -20,13 +20,26 @@ export interface WorkspaceEngine {
   buildRedlineBlocks(key: string, left: Version, right: Version, diff: PairDiff): Promise<Redline>;
   // The core decodes the two pictures it holds; with `diff` it also serves the difference picture.
   compareImages(left: Version, right: Version, diff: boolean): Promise<ImageStats>;
-  // The core compares the sheets it holds for the versions (the sheets travel when it does not).
+  // The core compares the sheets it holds for the versions (the sheets travel when it does not)
+  // and keeps the comparison under the answer's token.
   compareWorkbooks(
     left: Version,
     right: Version,
     byAddress: boolean,
     options: CompareOptions,
-  ): Promise<SheetComparison[]>;
+  ): Promise<WorkbookComparison>;
+  // Listed rows [from, from + count) of a kept comparison's sheet; null once the core no longer
+  // keeps the comparison (the caller asks for it again).
+  sheetRows(
+    comparison: string,
+    sheet: number,
+    from: number,
+    count: number,
+    changedOnly: boolean,
+  ): Promise<RowsPage | null>;
+  // Find hits over every sheet of a kept comparison, five numbers each (sheet, position or −1
+  // for the header, display column, start, end); null as for sheetRows.
+  findSheetCells(comparison: string, query: string, changedOnly: boolean): Promise<number[] | null>;
   sheetToLines(sheet: SheetRecord | null): Promise<string[]>;
   alignSheetTexts(left: SheetTextSide, right: SheetTextSide, options: CompareOptions): Promise<PairDiff>;
   // The key a cell change's mark hangs on.
@@ -58,6 +71,18 @@ async function withHeld<T>(
     return call(versions.map(given)).catch((again: unknown) => {
       throw failureMessage(again);
     });
+  }
+}
+
+const COMPARISON_NOT_HELD: FailureCode = 'comparison-not-held';
+
+// A call on a kept workbook comparison: null when the core dropped it, else the answer.
+async function onKept<T>(call: () => Promise<T>): Promise<T | null> {
+  try {
+    return await call();
+  } catch (failure) {
+    if ((failure as Failure).code === COMPARISON_NOT_HELD) return null;
+    throw failureMessage(failure);
   }
 }
 
@@ -106,14 +131,12 @@ export const hostEngine: WorkspaceEngine = {
       (v) => ({ id: v.id, heldSheets: true }),
       sheetsSide,
       ([l, r]) =>
-        invokeWithCode('compare_workbooks', {
-          leftSheets: l,
-          rightSheets: r,
-          byAddress,
-          options,
-          sheetNamesOnly: true,
-        }),
+        invokeWithCode('workbook_comparison', { leftSheets: l, rightSheets: r, byAddress, options }),
     ),
+  sheetRows: (comparison, sheet, from, count, changedOnly) =>
+    onKept(() => invokeWithCode('sheet_rows', { comparison, sheet, from, count, changedOnly })),
+  findSheetCells: (comparison, query, changedOnly) =>
+    onKept(() => invokeWithCode('find_sheet_cells', { comparison, query, changedOnly })),
   sheetToLines: (sheet) => invoke('sheet_to_lines', { sheet }),
   alignSheetTexts: (left, right, options) => invoke('align_versions', { left, right, options }),
   cellChangeKey: (leftId, rightId, sheetName, { before, after }) =>

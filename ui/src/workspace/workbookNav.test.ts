@@ -4,13 +4,13 @@ import { cellAddressLabel, cellSegments, cellValueLabel } from './cellText';
 import {
   carrySelection,
   firstSheetToShow,
-  gridFindItems,
-  listedRows,
+  gridFindHits,
+  listedCount,
   placeOfChange,
   stepWithin,
   workbookPager,
 } from './workbookNav';
-import type { Cell, CellEntry, RowComparison, SheetComparison } from './workbookTypes';
+import type { Cell, CellEntry, SheetComparison } from './workbookTypes';
 
 const letters = (i: number) =>
   i < 26 ? String.fromCharCode(65 + i) : `A${String.fromCharCode(65 + i - 26)}`;
@@ -23,35 +23,19 @@ const cell = (column: number, row: number, value: string, type: Cell['type'] = '
 
 // A sheet of `rowCount` data rows under a header, `columnCount` wide; `changed` lists
 // [row number, column] cells whose value changed from "o" to "n" (the changes in row order).
+// Every data row is listed; with the filter only the rows that hold a change.
 function sheet(
   name: string,
   rowCount: number,
   columnCount: number,
   changed: [number, number][] = [],
 ): SheetComparison {
-  const changes: CellEntry[] = [];
-  const rows: RowComparison[] = [
-    { fromRow: 1, toRow: 1, moved: false, cells: {}, header: true, status: 'same' },
-  ];
-  for (let r = 2; r <= rowCount + 1; r += 1) {
-    const cells: Record<string, CellEntry> = {};
-    for (let c = 0; c < columnCount; c += 1) {
-      const hit = changed.some(([row, col]) => row === r && col === c);
-      const entry: CellEntry = hit
-        ? { before: cell(c, r, 'o'), after: cell(c, r, 'n'), changeIndex: changes.length }
-        : { before: cell(c, r, 'x'), after: cell(c, r, 'x') };
-      if (hit) changes.push(entry);
-      cells[c] = entry;
-    }
-    rows.push({
-      fromRow: r,
-      toRow: r,
-      moved: false,
-      cells,
-      header: false,
-      status: Object.values(cells).some((e) => e.changeIndex !== undefined) ? 'modified' : 'same',
-    });
-  }
+  const changes: CellEntry[] = changed.map(([row, column], changeIndex) => ({
+    before: cell(column, row, 'o'),
+    after: cell(column, row, 'n'),
+    changeIndex,
+  }));
+  const changedRows = [...new Set(changed.map(([row]) => row))];
   const columns = Array.from({ length: columnCount }, (_, c) => ({ before: c, after: c, label: letters(c) }));
   return {
     before: { name },
@@ -59,9 +43,13 @@ function sheet(
     name,
     status: 'paired',
     changes,
-    rows,
     columns,
     shiftedRows: 0,
+    header: null,
+    rowCount,
+    changedRowCount: changedRows.length,
+    changePlaces: changed.map(([row, column]) => [row - 2, changedRows.indexOf(row), column]),
+    movedRows: [],
   };
 }
 
@@ -71,21 +59,17 @@ describe('pages and column groups', () => {
       [3, 1],
       [170, 25],
     ]);
-    const listed = listedRows(s, false);
-    expect(listed).toHaveLength(200); // the header row is not listed
-    expect(placeOfChange(s, listed, 0)).toEqual({ page: 0, group: 0 });
+    expect(listedCount(s, false)).toBe(200);
+    expect(placeOfChange(s, false, 0)).toEqual({ page: 0, group: 0 });
     // Row 170 is the 169th listed row (page 3 of 80-row pages); column 26 is in the second group.
-    expect(placeOfChange(s, listed, 1)).toEqual({ page: 2, group: 1 });
+    expect(placeOfChange(s, false, 1)).toEqual({ page: 2, group: 1 });
     // With only changed rows listed both changes share the first page.
-    const changedOnly = listedRows(s, true);
-    expect(changedOnly.map((r) => r.fromRow)).toEqual([3, 170]);
-    expect(placeOfChange(s, changedOnly, 1)).toEqual({ page: 0, group: 1 });
-  });
-
-  it('lists moved rows even when they are otherwise the same', () => {
-    const s = sheet('S', 3, 1);
-    s.rows[2] = { ...s.rows[2], moved: true };
-    expect(listedRows(s, true).map((r) => r.fromRow)).toEqual([3]);
+    expect(listedCount(s, true)).toBe(2);
+    expect(placeOfChange(s, true, 1)).toEqual({ page: 0, group: 1 });
+    // A change of the header row opens the first page; a change that is not there, the start.
+    s.changePlaces[1] = [-1, -1, 25];
+    expect(placeOfChange(s, false, 1)).toEqual({ page: 0, group: 1 });
+    expect(placeOfChange(s, false, 7)).toEqual({ page: 0, group: 0 });
   });
 });
 
@@ -225,26 +209,21 @@ describe('cell texts', () => {
   });
 });
 
-describe('find items of the grid', () => {
-  it('walks every sheet: header labels (or a changed header cell), then listed rows cell by cell', () => {
-    const first = sheet('一', 2, 2, [[3, 1]]);
-    const header = first.rows[0];
-    header.cells[0] = {
-      before: cell(0, 1, 'id'),
-      after: cell(0, 1, '编号'),
-      changeIndex: 9,
-      segments: [
-        { type: 'd', text: 'id' },
-        { type: 'a', text: '编号' },
-      ],
-    };
-    const items = gridFindItems([first, sheet('二', 1, 1)], true);
-    expect(items.map((i) => [i.sheet, i.position, i.column, i.text])).toEqual([
-      ['一', -1, 0, 'id编号'],
-      ['一', -1, 1, 'B'],
-      ['一', 0, 0, 'x'],
-      ['一', 0, 1, '文本 · o文本 · n'], // no segments from the core: both typed values
-      ['二', -1, 0, 'A'],
+describe('find hits of the grid', () => {
+  it('reads the core hits into items with the cells they are drawn in', () => {
+    const sheets = [sheet('一', 2, 2), sheet('二', 1, 1)];
+    // A header hit, two hits in one cell of the second sheet, one for a sheet not shown here.
+    const found = gridFindHits([0, -1, 1, 0, 1, 1, 0, 0, 2, 4, 1, 0, 0, 6, 8, 5, 0, 0, 0, 1], sheets);
+    expect(found.hits).toEqual([
+      { item: 0, start: 0, end: 1 },
+      { item: 1, start: 2, end: 4 },
+      { item: 2, start: 6, end: 8 },
+    ]);
+    expect(found.ids).toEqual(['0:-1:1', '1:0:0', '1:0:0']);
+    expect(found.places).toEqual([
+      { sheet: '一', position: -1, column: 1 },
+      { sheet: '二', position: 0, column: 0 },
+      { sheet: '二', position: 0, column: 0 },
     ]);
   });
 });

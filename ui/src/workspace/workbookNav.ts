@@ -2,16 +2,17 @@
 // of rows and groups of columns, where the current change sits, the stepper over a sheet's cell
 // changes, which sheet opens first, and how a selection carries over when the sheet pairs are
 // computed again for other versions or options.
-import { addressRow, cellSegments, segmentsText } from './cellText';
-import type { SheetComparison, RowComparison, CellEntry } from './workbookTypes';
+import { cellSegments } from './cellText';
+import type { Hit } from './findMatch';
+import type { CellEntry, RowComparison, SheetComparison } from './workbookTypes';
 
 export const ROWS_PER_PAGE = 80;
 export const COLUMNS_PER_GROUP = 24;
 
-// Every row but the header; with `changedOnly` only rows that moved or differ.
-export function listedRows(sheet: SheetComparison, changedOnly: boolean): RowComparison[] {
-  return sheet.rows.filter((row) => !row.header && (!changedOnly || row.moved || row.status !== 'same'));
-}
+// How many rows the grid lists: every row but the header; with `changedOnly` only rows that
+// moved or differ.
+export const listedCount = (sheet: SheetComparison, changedOnly: boolean): number =>
+  changedOnly ? sheet.changedRowCount : sheet.rowCount;
 
 export const pageCount = (rows: number): number => Math.max(1, Math.ceil(rows / ROWS_PER_PAGE));
 export const groupCount = (columns: number): number => Math.max(1, Math.ceil(columns / COLUMNS_PER_GROUP));
@@ -21,33 +22,15 @@ export interface Place {
   group: number;
 }
 
-// The display column an entry sits in within its row.
-function columnOf(row: RowComparison, changeIndex: number): number | null {
-  for (const [column, entry] of Object.entries(row.cells))
-    if (entry.changeIndex === changeIndex) return Number(column);
-  return null;
-}
-
-// The page and column group holding a change: the first listed row whose left number is the
-// change's left address row or whose right number is its right address row; a change in the
-// header row is on the first page.
-export function placeOfChange(
-  sheet: SheetComparison,
-  listed: readonly RowComparison[],
-  index: number,
-): Place {
-  const change = sheet.changes[index];
-  if (!change) return { page: 0, group: 0 };
-  const fromRow = change.before ? addressRow(change.before.address) : null;
-  const toRow = change.after ? addressRow(change.after.address) : null;
-  const position = listed.findIndex(
-    (row) => (fromRow !== null && row.fromRow === fromRow) || (toRow !== null && row.toRow === toRow),
-  );
-  const row = position >= 0 ? listed[position] : sheet.rows.find((r) => r.header);
-  const column = row ? (columnOf(row, index) ?? 0) : 0;
+// The page and column group holding a change: its row's position among the listed rows (a
+// change in the header row is on the first page) and its display column.
+export function placeOfChange(sheet: SheetComparison, changedOnly: boolean, index: number): Place {
+  const place = sheet.changePlaces[index];
+  if (!place) return { page: 0, group: 0 };
+  const position = changedOnly ? place[1] : place[0];
   return {
     page: Math.floor(Math.max(0, position) / ROWS_PER_PAGE),
-    group: Math.floor(column / COLUMNS_PER_GROUP),
+    group: Math.floor(place[2] / COLUMNS_PER_GROUP),
   };
 }
 
@@ -136,42 +119,32 @@ export function carrySelection(
   return { name: firstSheetToShow(next.sheets), change: 0 };
 }
 
-// The find items of the grid views, over every sheet: the header cells (the header row's text
-// where its cell changed, else the column label), then each listed row's cells in column order.
-export interface GridFindItem {
-  id: string;
-  text: string;
+// Find hits of the grid views as the core answers them (five numbers a hit: sheet, position
+// among the listed rows or −1 for the header, display column, start, end), each hit its own
+// item, with the place its sheet and page are turned to.
+export interface GridFindPlace {
   sheet: string;
-  position: number; // among the listed rows; −1 for the header
+  position: number;
   column: number;
 }
 
 export const gridFindId = (sheetIndex: number, position: number, column: number): string =>
   `${sheetIndex}:${position}:${column}`;
 
-export function gridFindItems(sheets: readonly SheetComparison[], changedOnly: boolean): GridFindItem[] {
-  const items: GridFindItem[] = [];
-  sheets.forEach((sheet, sheetIndex) => {
-    const header = sheet.rows.find((row) => row.header);
-    sheet.columns.forEach((column, c) => {
-      const entry = header?.cells[c];
-      const text =
-        entry && entry.changeIndex !== undefined ? segmentsText(entrySegments(header!, entry)) : column.label;
-      items.push({ id: gridFindId(sheetIndex, -1, c), text, sheet: sheet.name, position: -1, column: c });
-    });
-    listedRows(sheet, changedOnly).forEach((row, position) => {
-      for (let c = 0; c < sheet.columns.length; c += 1) {
-        const entry = row.cells[c];
-        if (!entry) continue;
-        items.push({
-          id: gridFindId(sheetIndex, position, c),
-          text: segmentsText(entrySegments(row, entry)),
-          sheet: sheet.name,
-          position,
-          column: c,
-        });
-      }
-    });
-  });
-  return items;
+export function gridFindHits(
+  flat: readonly number[],
+  sheets: readonly SheetComparison[],
+): { hits: Hit[]; ids: string[]; places: GridFindPlace[] } {
+  const hits: Hit[] = [];
+  const ids: string[] = [];
+  const places: GridFindPlace[] = [];
+  for (let i = 0; i + 4 < flat.length; i += 5) {
+    const [sheet, position, column, start, end] = flat.slice(i, i + 5);
+    const name = sheets[sheet]?.name;
+    if (name === undefined) continue;
+    hits.push({ item: ids.length, start, end });
+    ids.push(gridFindId(sheet, position, column));
+    places.push({ sheet: name, position, column });
+  }
+  return { hits, ids, places };
 }

@@ -1,5 +1,6 @@
-// The core's workbook comparison as the workspace reads it (compare_workbooks with the sheets
-// named only: the window holds the sheets themselves), field for field.
+// The core's workbook comparison as the workspace reads it, field for field. The core keeps the
+// comparison (workbook_comparison): the window receives each sheet pair without its rows and
+// asks for the rows a page shows (sheet_rows) and for find hits (find_sheet_cells).
 import type { PairDiff, Segment } from './engineTypes';
 
 export type CellType = 'text' | 'number' | 'boolean' | 'date' | 'error' | 'formula';
@@ -44,15 +45,37 @@ export interface DisplayColumn {
 
 export type SheetStatus = 'paired' | 'removed' | 'added';
 
+// A sheet pair without its rows. Listed rows are every row but the header; with the filter
+// "只看有改动行" only rows that moved or differ. Positions count listed rows from 0.
 export interface SheetComparison {
   before?: { name: string };
   after?: { name: string };
   name: string;
   status: SheetStatus;
   changes: CellEntry[];
-  rows: RowComparison[];
   columns: DisplayColumn[];
   shiftedRows: number;
+  header: RowComparison | null;
+  // Listed rows without and with the filter.
+  rowCount: number;
+  changedRowCount: number;
+  // Per change: its row's position among the listed rows without and with the filter (−1 in
+  // the header) and its display column.
+  changePlaces: [number, number, number][];
+  // [fromRow, toRow] of each moved row, in row order.
+  movedRows: [number, number][];
+}
+
+export interface WorkbookComparison {
+  // The core's token for the comparison it keeps.
+  comparison: string;
+  sheets: SheetComparison[];
+}
+
+// A page of listed rows (sheet_rows).
+export interface RowsPage {
+  total: number;
+  rows: RowComparison[];
 }
 
 // A sheet pair's texts diffed as lines, with the lines themselves (the plain text view).

@@ -37,6 +37,8 @@ function setup(options: CompareOptions, found: { exact: number | null; loose: nu
     buildRedlineBlocks: unused,
     compareImages: unused,
     compareWorkbooks: unused,
+    sheetRows: unused,
+    findSheetCells: unused,
     sheetToLines: unused,
     alignSheetTexts: unused,
     cellChangeKey: unused,

@@ -39,14 +39,25 @@ import {
 import type { WorkspaceEngine } from './engine';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { stepChange, type Derived } from './stepping';
-import { carrySelection, type Carried } from './workbookNav';
-import type { SheetComparison, SheetRecord, SheetTextDiff } from './workbookTypes';
+import { carrySelection, ROWS_PER_PAGE, type Carried } from './workbookNav';
+import type {
+  RowsPage,
+  SheetComparison,
+  SheetRecord,
+  SheetTextDiff,
+  WorkbookComparison,
+} from './workbookTypes';
+
+const rowsPageKey = (input: WorkbookInput, sheet: number, changedOnly: boolean, page: number) =>
+  JSON.stringify([input.key, sheet, changedOnly, page]);
 
 // The sheet shown and its current change, as the state has it or, for a comparison computed
 // since, as the earlier selection carries over into it.
 export interface SheetNow {
   input: WorkbookInput;
   sheets: SheetComparison[];
+  // The index of `sheet` in `sheets` (−1 without one).
+  sheetIndex: number;
   sheet: SheetComparison | null;
   change: number;
   // The state does not hold this selection yet (adoptWorkbook will write it).
@@ -65,8 +76,11 @@ export class Workspace {
   private readonly redlines = new CoreCache<Redline>(8);
   // Few: a difference picture is held by the core for as long as the window keeps its path.
   private readonly images = new CoreCache<ImageStats>(4);
-  // Few: a large workbook comparison is big.
-  private readonly workbooks = new CoreCache<SheetComparison[]>(4);
+  // The core keeps the comparisons themselves; these are their summaries and the pages shown.
+  private readonly workbooks = new CoreCache<WorkbookComparison>(8);
+  private readonly rowPages = new CoreCache<RowsPage>(32);
+  // A comparison's token as asked for again after the core dropped it, by input key.
+  private readonly tokens = new Map<string, string>();
   private readonly sheetTexts = new CoreCache<SheetTextDiff>(16);
   private readonly pageComparisons = new CoreCache<PageComparisonRecord>(4);
   private readonly pageDiffs = new CoreCache<PairDiff>(32);
@@ -100,7 +114,7 @@ export class Workspace {
     return this.images.peek(input.key);
   }
 
-  workbook(input: WorkbookInput): Promise<SheetComparison[]> {
+  workbook(input: WorkbookInput): Promise<WorkbookComparison> {
     return this.workbooks.get(input.key, () =>
       this.engine.compareWorkbooks(input.left, input.right, input.byAddress, input.options),
     );
@@ -129,8 +143,44 @@ export class Workspace {
     return this.pageDiffs.peek(pageDiffKey(input, pair));
   }
 
-  peekWorkbook(input: WorkbookInput): SheetComparison[] | undefined {
+  peekWorkbook(input: WorkbookInput): WorkbookComparison | undefined {
     return this.workbooks.peek(input.key);
+  }
+
+  // A call on the comparison the core keeps for `input`; when the core has dropped it, the
+  // comparison is asked for again (the same result, a new token) and the call repeated once.
+  private async onKept<T>(input: WorkbookInput, call: (token: string) => Promise<T | null>): Promise<T> {
+    const book = await this.workbook(input);
+    const answer = await call(this.tokens.get(input.key) ?? book.comparison);
+    if (answer !== null) return answer;
+    const again = await this.engine.compareWorkbooks(input.left, input.right, input.byAddress, input.options);
+    this.tokens.set(input.key, again.comparison);
+    const retried = await call(again.comparison);
+    if (retried === null) throw '表格比较结果已释放，请重新比较';
+    return retried;
+  }
+
+  // One page of a sheet's listed rows.
+  rowsPage(input: WorkbookInput, sheet: number, changedOnly: boolean, page: number): Promise<RowsPage> {
+    return this.rowPages.get(rowsPageKey(input, sheet, changedOnly, page), () =>
+      this.onKept(input, (token) =>
+        this.engine.sheetRows(token, sheet, page * ROWS_PER_PAGE, ROWS_PER_PAGE, changedOnly),
+      ),
+    );
+  }
+
+  peekRowsPage(
+    input: WorkbookInput,
+    sheet: number,
+    changedOnly: boolean,
+    page: number,
+  ): RowsPage | undefined {
+    return this.rowPages.peek(rowsPageKey(input, sheet, changedOnly, page));
+  }
+
+  // Find hits over every sheet, as the core answers them (five numbers a hit).
+  findCells(input: WorkbookInput, query: string, changedOnly: boolean): Promise<number[]> {
+    return this.onKept(input, (token) => this.engine.findSheetCells(token, query, changedOnly));
   }
 
   // The two texts of one sheet pair, diffed as lines.
@@ -157,7 +207,7 @@ export class Workspace {
 
   sheetNow(c: Comparison): SheetNow | null {
     const input = workbookInput(c);
-    const sheets = input && this.workbooks.peek(input.key);
+    const sheets = input && this.workbooks.peek(input.key)?.sheets;
     if (!input || !sheets) return null;
     let chosen: Carried;
     const carried = c.sheet?.of !== input.key;
@@ -165,14 +215,22 @@ export class Workspace {
     else {
       const previous = c.sheet && {
         selection: c.sheet,
-        sheets: this.workbooks.peek(c.sheet.of) ?? null,
+        sheets: this.workbooks.peek(c.sheet.of)?.sheets ?? null,
         change: c.activeChangeIdx,
       };
       chosen = carrySelection(previous, { leftId: input.left.id, rightId: input.right.id, sheets });
     }
     const sheet = sheets.find((s) => s.name === chosen.name) ?? sheets[0] ?? null;
     const count = sheet?.changes.length ?? 0;
-    return { input, sheets, sheet, change: Math.max(0, Math.min(chosen.change, count - 1)), carried };
+    const sheetIndex = sheet ? sheets.indexOf(sheet) : -1;
+    return {
+      input,
+      sheets,
+      sheetIndex,
+      sheet,
+      change: Math.max(0, Math.min(chosen.change, count - 1)),
+      carried,
+    };
   }
 
   // Writes the carried selection into the state once the comparison it belongs to is at hand.
@@ -195,6 +253,13 @@ export class Workspace {
       if (!input) return c;
       return selectSheet(c, { of: input.key, leftId: input.left.id, rightId: input.right.id, name }, change);
     });
+  };
+
+  // A find hit on another sheet brings that sheet up at its first change; on the shown sheet
+  // nothing changes.
+  showSheet = (name: string): void => {
+    const c = this.host.comparison();
+    if (c && this.sheetNow(c)?.sheet?.name !== name) this.chooseSheet(name);
   };
 
   // A click on a changed cell: it becomes current without a flash.
