@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { PagePair } from '../pages/types';
 import type { PairDiff } from './engineTypes';
-import type { FindModel } from './FindBar';
+import { itemsFindModel, type FindModel } from './FindBar';
 import type { PageComparison } from './usePageComparison';
 import type { Workspace } from './workspace';
 
@@ -84,12 +84,9 @@ export function usePageFind(
   return useMemo(() => {
     if (!open || !pairs || !ready || !select) return null;
     const items = pageFindItems(pairs, ready, onlyChanges);
-    return {
-      items,
-      reveal: (index: number) => {
-        const item = items[index];
-        if (item && item.pair !== selectedKey) select(item.pair);
-      },
-    };
+    return itemsFindModel(items, (index: number) => {
+      const item = items[index];
+      if (item && item.pair !== selectedKey) select(item.pair);
+    });
   }, [open, pairs, ready, onlyChanges, select, selectedKey]);
 }
