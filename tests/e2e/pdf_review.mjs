@@ -3,9 +3,11 @@
 // it, keeps a scanned page without text and swaps its last two pages. Checked: the page review's
 // header, notes and cards; judging a page card and choosing one of its line changes; the merged
 // redline with a section per page pair (the inserted page wholly added, the scanned pair with its
-// warning), a redline block selecting its page and change.
+// warning), a redline block selecting its page and change; the report export waiting for the
+// visual check, then the exported Markdown listing the page items with the judgement.
 //   node pdf_review.mjs <quillo-bridge> <artifact dir> <make_page_pdfs>
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import { openComparison, runPageScenarios, startE2e } from './harness.mjs';
@@ -104,6 +106,36 @@ await run(async () => {
         // A section's heading selects its page pair.
         await sections.nth(5).locator('.quillo-rl-page').click();
         await current.locator('.quillo-pr-location', { hasText: '第 4 页 → 第 6 页' }).waitFor();
+      },
+
+      'the report waits for the visual check and lists the page items with their judgements': async (page) => {
+        const sidebar = sidebarOf(page);
+        await sidebar.locator('.quillo-pr-card').first().getByRole('button', { name: '存疑' }).click();
+        const exportButton = page.getByRole('button', { name: '导出审阅报告' });
+        // Enabled once every pair with two pages has its visual result.
+        await page.waitForFunction(
+          () => !document.querySelector('.quillo-report-foot button[aria-haspopup="menu"]')?.disabled,
+          null,
+          { timeout: 30000 },
+        );
+        assert.equal(await sidebar.getByText(/正在核对外观/).count(), 0);
+        const download = page.waitForEvent('download');
+        await exportButton.click();
+        await page.getByRole('menuitem', { name: 'Markdown（.md）' }).click();
+        const file = await download;
+        const path = join(folder, file.suggestedFilename());
+        await file.saveAs(path);
+        const markdown = readFileSync(path, 'utf8');
+        assert.equal(file.suggestedFilename(), '审阅报告 · report_a.pdf ⇄ report_b.pdf.md');
+        const headings = markdown.split('\n').filter((line) => line.startsWith('## '));
+        assert.deepEqual(headings.slice(0, 2), ['## 第 1 页 → 第 1 页 · 正文修改 · 第 2 行', '## 第 1 页 → 第 1 页 · 正文修改 · 第 4 行']);
+        assert.deepEqual(headings.slice(2), [
+          '## — → 第 2 页 · 新增页 · 第 1–3 行',
+          '## 第 3 页 → 第 4 页 · 正文待核对 · 缺少文字，请核对原件',
+          '## 第 4 页 → 第 6 页 · 调序',
+        ]);
+        // Both line changes of the first page carry its one judgement, counted once.
+        assert.match(markdown, /已判断 1 \/ 4 · 认可 0 · 存疑 1 · 未判断 3/);
       },
     },
     openPair,
