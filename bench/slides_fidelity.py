@@ -16,8 +16,9 @@ It writes side-by-side pictures (LibreOffice left, ours right) of each deck's fi
 of the slides that differ most into OUT, and ends with the median differing share and the
 share of placed lines over all slides.
 
-Without decks given it takes the .pptx files of the corpus (QUILLO_CORPUS, else
-../shared/corpus, folder pptx/) and a deck of our own made by scripts/fixtures/make_deck.py.
+Without decks given it takes the decks the project makes itself (tests/e2e/make_page_decks.py)
+and, when QUILLO_CORPUS names a corpus folder, the .pptx files of its pptx/ folder; without one
+the corpus decks are reported as skipped.
 
   bench/slides_fidelity.py BUILD_DIR [--out DIR] [--width PX] [DECK.pptx ...]
 
@@ -225,12 +226,16 @@ def compare_deck(build, deck, work, out, width):
 
 
 def default_decks(work):
-    corpus = Path(os.environ.get('QUILLO_CORPUS', HERE.parent.parent / 'shared' / 'corpus'))
-    decks = sorted((corpus / 'pptx').glob('*.pptx')) if (corpus / 'pptx').is_dir() else []
-    own = work / 'generated-deck.pptx'
-    run(sys.executable, str(HERE.parent / 'scripts' / 'fixtures' / 'make_deck.py'), str(own),
-        '--slides', '12', '--picture-kb', '4')
-    return decks + [own]
+    own = work / 'own-decks'
+    own.mkdir()
+    run(sys.executable, str(HERE.parent / 'tests' / 'e2e' / 'make_page_decks.py'), str(own))
+    decks = sorted(own.glob('*.pptx'))
+    corpus = os.environ.get('QUILLO_CORPUS')
+    if corpus and (Path(corpus) / 'pptx').is_dir():
+        decks += sorted((Path(corpus) / 'pptx').glob('*.pptx'))
+    else:
+        print('corpus decks: skipped — QUILLO_CORPUS does not name a corpus folder with pptx/')
+    return decks
 
 
 def main():

@@ -58,7 +58,10 @@ def write_deck(path, slides):
         z.writestr('[Content_Types].xml',
                    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
                    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-                   '<Default Extension="xml" ContentType="application/xml"/></Types>')
+                   '<Default Extension="xml" ContentType="application/xml"/>'
+                   '<Override PartName="/ppt/presentation.xml" ContentType="application/'
+                   'vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"/>'
+                   '</Types>')
         z.writestr('_rels/.rels', rels([('rId1', 'officeDocument', 'ppt/presentation.xml')]))
         ids, pres_rels = '', []
         for n, (slide_id, title, lines, creation) in enumerate(slides, 1):
