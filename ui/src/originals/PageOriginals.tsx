@@ -77,6 +77,11 @@ export function PageOriginals({
     { side: 'after', label: '右侧原件', version: right, index: pair.rightIndex },
   ];
   const shown = sides.filter((s) => s.index !== null);
+  // Brings a drawn line of one side into view within that side's pane.
+  const revealIn = (side: Side) => (element: HTMLElement) => {
+    const pane = panes.current[side];
+    if (pane) scroller.reveal(pane, element);
+  };
   const selectLine = (side: Side) => (line: number) => {
     const change = lines[side].changeOf.get(line);
     if (change !== undefined) onSelectChange(change);
@@ -116,10 +121,7 @@ export function PageOriginals({
                   contextLine={focus[side].context}
                   repeat={repeat}
                   onSelectLine={selectLine(side)}
-                  scrollIntoView={(element) => {
-                    const pane = panes.current[side];
-                    if (pane) scroller.reveal(pane, element);
-                  }}
+                  scrollIntoView={revealIn(side)}
                 />
               ) : version.family === 'presentation' ? (
                 <SlideView
@@ -132,10 +134,7 @@ export function PageOriginals({
                   contextLine={focus[side].context}
                   repeat={repeat}
                   onSelectLine={selectLine(side)}
-                  scrollIntoView={(element) => {
-                    const pane = panes.current[side];
-                    if (pane) scroller.reveal(pane, element);
-                  }}
+                  scrollIntoView={revealIn(side)}
                 />
               ) : (
                 <div className="quillo-orig-message">{NO_PAGE}</div>
