@@ -24,7 +24,9 @@ step "static analysis (clang-tidy)"
 scripts/tidy.sh build
 
 step "native, end-to-end and desktop tests"
-(cd build && xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --timeout 600 -j2)
+# -noreset: Xvfb otherwise resets whenever its last client leaves, and a program connecting
+# during the reset is refused ("cannot open display").
+(cd build && xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" ctest --output-on-failure --timeout 600 -j2)
 # Tests that skip (the corpus sweeps without a corpus) say why on a line starting "skipped: ".
 awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^skipped: /{print "  " name ": " substr($0, 10)}' \
   build/Testing/Temporary/LastTest.log

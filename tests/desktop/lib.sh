@@ -14,19 +14,34 @@ window=""
 start_app() {
   local program=$1 home=$2
   shift 2
-  HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
-    WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 "$program" "$@" >"$log" 2>&1 &
-  app_pid=$!
-  wait_window || fail "no window titled 'Quillo · 织痕' appeared"
+  local attempt
+  for attempt in 1 2 3; do
+    HOME=$home XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config \
+      WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 "$program" "$@" >"$log" 2>&1 &
+    app_pid=$!
+    wait_window "$app_pid" && return 0
+    # An X server that refused the connection (busy or resetting) is the machine's fault, not
+    # the app's: start again once the display answers.
+    grep -q "cannot open display" "$log" && [ "$attempt" -lt 3 ] || break
+    echo "desktop test: the app could not open the display (attempt $attempt), starting it again"
+    wait "$app_pid" 2>/dev/null
+    for _ in $(seq 1 20); do
+      xdotool getdisplaygeometry >/dev/null 2>&1 && break
+      sleep 0.5
+    done
+  done
+  fail "no window titled 'Quillo · 织痕' appeared"
 }
 
-# wait_window: waits up to 30 s for the first window titled like the app's, sets `window` to
-# it and moves it to the screen's top-left corner; fails (status 1) when none appears.
+# wait_window [pid]: waits up to 30 s for the first window titled like the app's, sets `window`
+# to it and moves it to the screen's top-left corner; fails (status 1) when none appears, or
+# as soon as the process <pid> has ended without one.
 wait_window() {
   window=""
   for _ in $(seq 1 60); do
     window=$(xdotool search --name '^Quillo · 织痕$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
+    [ -n "${1:-}" ] && ! kill -0 "$1" 2>/dev/null && return 1
     sleep 0.5
   done
   [ -n "$window" ] || return 1
