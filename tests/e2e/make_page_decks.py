@@ -43,6 +43,10 @@ THEME = ('<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/mai
          '<a:cs typeface=""/></a:majorFont><a:minorFont><a:latin typeface="DejaVu Sans"/><a:ea typeface=""/>'
          '<a:cs typeface=""/></a:minorFont></a:fontScheme><a:fmtScheme name="m"><a:fillStyleLst/><a:lnStyleLst/>'
          '<a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme></a:themeElements></a:theme>')
+# As presentation programs write it: text without a font of its own takes the theme's.
+DEFAULT_TEXT_STYLE = ('<p:defaultTextStyle><a:defPPr/><a:lvl1pPr><a:defRPr sz="1800">'
+                      '<a:latin typeface="+mn-lt"/><a:ea typeface="+mn-ea"/><a:cs typeface="+mn-cs"/>'
+                      '</a:defRPr></a:lvl1pPr></p:defaultTextStyle>')
 CLR_MAP = ('<p:clrMap bg1="lt1" tx1="dk1" bg2="lt2" tx2="dk2" accent1="accent1" accent2="accent2" '
            'accent3="accent3" accent4="accent4" accent5="accent5" accent6="accent6" hlink="hlink" '
            'folHlink="folHlink"/>')
@@ -72,7 +76,8 @@ def write_deck(path, slides):
             pres_rels.append((f'rIdS{n}', 'slide', f'slides/slide{n}.xml'))
         z.writestr('ppt/presentation.xml',
                    f'<?xml version="1.0" encoding="UTF-8"?><p:presentation {NS}><p:sldIdLst>{ids}'
-                   '</p:sldIdLst><p:sldSz cx="12192000" cy="6858000"/></p:presentation>')
+                   '</p:sldIdLst><p:sldSz cx="12192000" cy="6858000"/>' + DEFAULT_TEXT_STYLE +
+                   '</p:presentation>')
         pres_rels.append(('rIdM', 'slideMaster', 'slideMasters/slideMaster1.xml'))
         z.writestr('ppt/_rels/presentation.xml.rels', rels(pres_rels))
         z.writestr('ppt/slideLayouts/slideLayout1.xml', f'<p:sldLayout {NS}>{EMPTY_TREE}</p:sldLayout>')

@@ -34,24 +34,6 @@ std::string Part::target(std::string_view id) const {
   return it == targets.end() ? std::string() : it->second;
 }
 
-std::string_view relationshipAttribute(const pugi::xml_node& node, std::string_view localName) {
-  for (const auto& attribute : node.attributes()) {
-    const std::string_view name = attribute.name();
-    const auto colon = name.find(':');
-    if (colon != std::string_view::npos && name.substr(colon + 1) == localName)
-      return attribute.value();
-  }
-  return {};
-}
-
-pugi::xml_node child(const pugi::xml_node& node, std::string_view localName) {
-  for (const auto& element : node.children()) {
-    if (element.type() == pugi::node_element && ooxml::localName(element) == localName)
-      return element;
-  }
-  return {};
-}
-
 PresentationModel::PresentationModel(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                      ooxml::ZipPackage package)
     : bytes_(std::move(bytes)), package_(std::move(package)) {}
@@ -101,7 +83,7 @@ Result<std::shared_ptr<const PresentationModel>> PresentationModel::load(
       ooxml::localName(model->presentation_->root()) != "presentation")
     return fail("not a presentation");
   const pugi::xml_node root = model->presentation_->root();
-  if (const auto size = child(root, "sldSz")) {
+  if (const auto size = ooxml::firstChild(root, "sldSz")) {
     const double cx = size.attribute("cx").as_double();
     const double cy = size.attribute("cy").as_double();
     if (cx >= kMinSlideEmu && cx <= kMaxSlideEmu && cy >= kMinSlideEmu && cy <= kMaxSlideEmu) {
@@ -113,18 +95,21 @@ Result<std::shared_ptr<const PresentationModel>> PresentationModel::load(
     if (type == "tableStyles")
       model->tableStyles_ = model->loadPart(model->presentation_->target(id));
   }
-  for (const auto& entry : child(root, "sldIdLst").children()) {
+  for (const auto& entry : ooxml::firstChild(root, "sldIdLst").children()) {
     if (ooxml::localName(entry) != "sldId") continue;
     if (model->slides_.size() >= kMaxSlides) return fail("too many slides");
     std::optional<SlideChain> chain;
-    const std::string slideName = model->presentation_->target(relationshipAttribute(entry, "id"));
+    const std::string slideName =
+        model->presentation_->target(ooxml::prefixedAttribute(entry, "id").value());
     const Part* slide = slideName.empty() ? nullptr : model->loadPart(slideName);
     if (slide != nullptr && ooxml::localName(slide->root()) == "sld") {
       chain = SlideChain{slide};
       for (const auto& [id, type] : slide->types) {
         if (type == "slideLayout") chain->layout = model->loadPart(slide->targets.at(id));
         // SmartArt is drawn from the drawing its program saved beside the diagram's data.
-        if (type == "diagramDrawing" || type == "diagramData")
+        // Embedded objects saved without a picture of their own show the one their legacy
+        // drawing names.
+        if (type == "diagramDrawing" || type == "diagramData" || type == "vmlDrawing")
           model->loadPart(slide->targets.at(id));
       }
       if (chain->layout != nullptr) {
@@ -154,7 +139,7 @@ const Part* PresentationModel::part(const std::string& name) const {
 }
 
 pugi::xml_node PresentationModel::defaultTextStyle() const {
-  return child(presentation_->root(), "defaultTextStyle");
+  return ooxml::firstChild(presentation_->root(), "defaultTextStyle");
 }
 
 pugi::xml_node PresentationModel::tableStyles() const {

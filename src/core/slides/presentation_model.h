@@ -92,10 +92,4 @@ class PresentationModel {
   double heightEmu_ = 6858000;
 };
 
-// The value of a relationship attribute (`r:embed`, `r:id`, …) whatever its prefix.
-std::string_view relationshipAttribute(const pugi::xml_node& node, std::string_view localName);
-
-// The first child element with this local name (any prefix).
-pugi::xml_node child(const pugi::xml_node& node, std::string_view localName);
-
 }  // namespace quillo::slides

@@ -70,10 +70,15 @@ Color fromHsl(const Hsl& hsl, double alpha) {
 }
 
 Color applyModifiers(Color color, const pugi::xml_node& element) {
+  // Between `gamma` and `invGamma` (as older files bracket their shades) tints and shades work
+  // on the stored, gamma-encoded values.
+  bool gammaEncoded = false;
   for (const auto& modifier : element.children()) {
     const std::string_view name = ooxml::localName(modifier);
     const double value = modifier.attribute("val").as_double() / kPercent;
-    if (name == "alpha") {
+    if (name == "gamma" || name == "invGamma") {
+      gammaEncoded = name == "gamma";
+    } else if (name == "alpha") {
       color.a = clamp01(value);
     } else if (name == "alphaMod") {
       color.a = clamp01(color.a * value);
@@ -88,8 +93,9 @@ Color applyModifiers(Color color, const pugi::xml_node& element) {
       // Both work on linear light: a tint mixes with white, a shade with black.
       const double t = clamp01(value);
       for (double* c : {&color.r, &color.g, &color.b}) {
-        const double linear = toLinear(*c);
-        *c = clamp01(toSrgb(name == "tint" ? linear * t + (1 - t) : linear * t));
+        const double linear = gammaEncoded ? *c : toLinear(*c);
+        const double mixed = name == "tint" ? linear * t + (1 - t) : linear * t;
+        *c = clamp01(gammaEncoded ? mixed : toSrgb(mixed));
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/slides/presentation_model.h"
@@ -69,6 +70,8 @@ struct TextInheritance {
   pugi::xml_node fontReference;                // the shape style's fontRef, if any
 };
 
+// Whether a `vert` value turns the text a quarter (laid out along the box's height).
+bool isVerticalText(std::string_view vert);
 // Draws a text body into `box` (the shape's box, pixels); nothing for an empty body.
 void drawTextBody(RenderContext& context, const pugi::xml_node& textBody,
                   const TextInheritance& inheritance, const Box& box);
@@ -88,6 +91,9 @@ pugi::xml_node themeStyle(const RenderContext& context, const char* list, int in
 // A picture element (`<image>`) for a blip, cropped by `sourceRect` and clipped to `box`.
 void drawPicture(RenderContext& context, const pugi::xml_node& blip,
                  const pugi::xml_node& sourceRect, const Box& box);
+// The same for a picture part named directly (`blip` only brings its effects, and may be empty).
+void drawPicturePart(RenderContext& context, const std::string& partName,
+                     const pugi::xml_node& blip, const pugi::xml_node& sourceRect, const Box& box);
 
 // A table graphic frame's table drawn in `box`.
 void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& box);

@@ -34,7 +34,7 @@ std::string paintOf(const Color& color, const char* attribute) {
 // A gradient definition; answers its id.
 std::string gradient(RenderContext& context, const pugi::xml_node& gradFill) {
   std::vector<std::pair<double, Color>> stops;
-  for (const auto& stop : child(gradFill, "gsLst").children()) {
+  for (const auto& stop : ooxml::firstChild(gradFill, "gsLst").children()) {
     if (ooxml::localName(stop) != "gs") continue;
     if (auto color = colorIn(stop, context.colors))
       stops.emplace_back(std::clamp(stop.attribute("pos").as_double() / kPercent, 0.0, 1.0),
@@ -45,12 +45,12 @@ std::string gradient(RenderContext& context, const pugi::xml_node& gradFill) {
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string id = context.svg.nextId();
   std::string& defs = context.svg.defs();
-  const auto path = child(gradFill, "path");
+  const auto path = ooxml::firstChild(gradFill, "path");
   if (path) {
     defs += "<radialGradient id=\"" + id + "\" cx=\"0.5\" cy=\"0.5\" r=\"0.7\">";
   } else {
-    const double angle =
-        child(gradFill, "lin").attribute("ang").as_double() / 60000.0 * std::numbers::pi / 180;
+    const double angle = ooxml::firstChild(gradFill, "lin").attribute("ang").as_double() / 60000.0 *
+                         std::numbers::pi / 180;
     const double dx = std::cos(angle) / 2, dy = std::sin(angle) / 2;
     defs += "<linearGradient id=\"" + id + "\" x1=\"" + svgNumber(0.5 - dx) + "\" y1=\"" +
             svgNumber(0.5 - dy) + "\" x2=\"" + svgNumber(0.5 + dx) + "\" y2=\"" +
@@ -155,7 +155,7 @@ pugi::xml_node fillElement(const pugi::xml_node& properties) {
 
 pugi::xml_node themeStyle(const RenderContext& context, const char* list, int index) {
   int i = 1;
-  for (const auto& style : child(context.formatScheme, list).children()) {
+  for (const auto& style : ooxml::firstChild(context.formatScheme, list).children()) {
     if (style.type() != pugi::node_element) continue;
     if (i++ == index) return style;
   }
@@ -170,7 +170,8 @@ std::string fillAttributes(RenderContext& context, const pugi::xml_node& fill, c
     if (auto id = gradient(context, fill); !id.empty()) return " fill=\"url(#" + id + ")\"";
   } else if (name == "pattFill") {
     // A pattern is shown as its foreground colour.
-    if (auto color = colorIn(child(fill, "fgClr"), context.colors)) return paintOf(*color, "fill");
+    if (auto color = colorIn(ooxml::firstChild(fill, "fgClr"), context.colors))
+      return paintOf(*color, "fill");
   } else if (name == "blipFill") {
     // A picture fill is drawn by the caller as a picture clipped to the outline; the outline
     // itself stays unfilled.
@@ -185,7 +186,8 @@ std::string strokeAttributes(RenderContext& context, const pugi::xml_node& line)
   std::optional<Color> color;
   if (fill && ooxml::localName(fill) == "solidFill") color = colorIn(fill, context.colors);
   if (fill && ooxml::localName(fill) == "gradFill") {
-    if (auto stops = child(fill, "gsLst")) color = colorIn(child(stops, "gs"), context.colors);
+    if (auto stops = ooxml::firstChild(fill, "gsLst"))
+      color = colorIn(ooxml::firstChild(stops, "gs"), context.colors);
   }
   if (!color) return " stroke=\"none\"";
   // A width of 0 is the thinnest line the device draws.
@@ -197,14 +199,16 @@ std::string strokeAttributes(RenderContext& context, const pugi::xml_node& line)
     out += " stroke-linecap=\"round\"";
   else if (cap == "sq")
     out += " stroke-linecap=\"square\"";
-  if (child(line, "round")) out += " stroke-linejoin=\"round\"";
-  if (auto dash = child(line, "prstDash")) {
+  if (ooxml::firstChild(line, "round")) out += " stroke-linejoin=\"round\"";
+  if (auto dash = ooxml::firstChild(line, "prstDash")) {
     const std::string pattern = dashArray(dash.attribute("val").value(), width);
     if (!pattern.empty()) out += " stroke-dasharray=\"" + pattern + "\"";
   }
-  if (auto id = arrowMarker(context, child(line, "headEnd"), *color, width, true); !id.empty())
+  if (auto id = arrowMarker(context, ooxml::firstChild(line, "headEnd"), *color, width, true);
+      !id.empty())
     out += " marker-start=\"url(#" + id + ")\"";
-  if (auto id = arrowMarker(context, child(line, "tailEnd"), *color, width, false); !id.empty())
+  if (auto id = arrowMarker(context, ooxml::firstChild(line, "tailEnd"), *color, width, false);
+      !id.empty())
     out += " marker-end=\"url(#" + id + ")\"";
   return out;
 }
@@ -225,9 +229,14 @@ std::string boxTransform(const Box& box, bool withFlips) {
 
 void drawPicture(RenderContext& context, const pugi::xml_node& blip,
                  const pugi::xml_node& sourceRect, const Box& box) {
-  if (!blip || context.part == nullptr || box.w <= 0 || box.h <= 0) return;
-  const std::string partName = context.part->target(relationshipAttribute(blip, "embed"));
-  if (partName.empty()) return;
+  if (!blip || context.part == nullptr) return;
+  drawPicturePart(context, context.part->target(ooxml::prefixedAttribute(blip, "embed").value()),
+                  blip, sourceRect, box);
+}
+
+void drawPicturePart(RenderContext& context, const std::string& partName,
+                     const pugi::xml_node& blip, const pugi::xml_node& sourceRect, const Box& box) {
+  if (partName.empty() || box.w <= 0 || box.h <= 0) return;
   auto bytes = context.model.partBytes(partName);
   if (bytes == nullptr) return;
   const auto mime = pictureType(*bytes);

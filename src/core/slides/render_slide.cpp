@@ -27,20 +27,22 @@ pugi::xml_node placeholderOf(const pugi::xml_node& shape) {
   for (const auto& properties : shape.children()) {
     const std::string_view name = ooxml::localName(properties);
     if (name == "nvSpPr" || name == "nvPicPr" || name == "nvGraphicFramePr" || name == "nvCxnSpPr")
-      return child(child(properties, "nvPr"), "ph");
+      return ooxml::firstChild(ooxml::firstChild(properties, "nvPr"), "ph");
   }
   return {};
 }
 
 pugi::xml_node nonVisual(const pugi::xml_node& shape) {
   for (const auto& properties : shape.children()) {
-    if (ooxml::localName(properties).starts_with("nv")) return child(properties, "cNvPr");
+    if (ooxml::localName(properties).starts_with("nv"))
+      return ooxml::firstChild(properties, "cNvPr");
   }
   return {};
 }
 
 pugi::xml_node shapeTree(const Part* part) {
-  return part == nullptr ? pugi::xml_node() : child(child(part->root(), "cSld"), "spTree");
+  return part == nullptr ? pugi::xml_node()
+                         : ooxml::firstChild(ooxml::firstChild(part->root(), "cSld"), "spTree");
 }
 
 Placeholders placeholdersOf(const Part* part) {
@@ -98,7 +100,7 @@ struct Drawer {
   Placeholders masterPlaceholders;
 
   Box boxOf(const pugi::xml_node& xfrm, const Frame& frame) const {
-    const pugi::xml_node off = child(xfrm, "off"), ext = child(xfrm, "ext");
+    const pugi::xml_node off = ooxml::firstChild(xfrm, "off"), ext = ooxml::firstChild(xfrm, "ext");
     Box box;
     box.x = frame.ox + off.attribute("x").as_double() * frame.sx;
     box.y = frame.oy + off.attribute("y").as_double() * frame.sy;
@@ -134,29 +136,29 @@ struct Drawer {
   TextInheritance textInheritance(const std::vector<pugi::xml_node>& chain) const {
     TextInheritance out;
     const pugi::xml_node ph = placeholderOf(chain.front());
-    const pugi::xml_node styles = child(context.chain.master->root(), "txStyles");
+    const pugi::xml_node styles = ooxml::firstChild(context.chain.master->root(), "txStyles");
     if (ph) {
       std::string type = ph.attribute("type").value();
       if (type.empty() && chain.size() > 1)
         type = placeholderOf(chain[1]).attribute("type").value();
       const std::string kind = masterKind(type);
-      out.listStyles.push_back(child(styles, kind == "title"  ? "titleStyle"
-                                             : kind == "body" ? "bodyStyle"
-                                                              : "otherStyle"));
+      out.listStyles.push_back(ooxml::firstChild(styles, kind == "title"  ? "titleStyle"
+                                                         : kind == "body" ? "bodyStyle"
+                                                                          : "otherStyle"));
     } else {
       pugi::xml_node base = context.model.defaultTextStyle();
-      out.listStyles.push_back(base ? base : child(styles, "otherStyle"));
+      out.listStyles.push_back(base ? base : ooxml::firstChild(styles, "otherStyle"));
     }
     // Master placeholder, then layout placeholder: the later one wins.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (*it == chain.front()) break;
-      const pugi::xml_node body = child(*it, "txBody");
-      out.listStyles.push_back(child(body, "lstStyle"));
-      out.bodyProperties.push_back(child(body, "bodyPr"));
+      const pugi::xml_node body = ooxml::firstChild(*it, "txBody");
+      out.listStyles.push_back(ooxml::firstChild(body, "lstStyle"));
+      out.bodyProperties.push_back(ooxml::firstChild(body, "bodyPr"));
     }
     for (const auto& shape : chain) {
-      if (auto style = child(shape, "style")) {
-        out.fontReference = child(style, "fontRef");
+      if (auto style = ooxml::firstChild(shape, "style")) {
+        out.fontReference = ooxml::firstChild(style, "fontRef");
         break;
       }
     }
@@ -175,7 +177,8 @@ struct Drawer {
         if (ooxml::localName(fill) == "blipFill") pictureFill = fill;
         return fillAttributes(context, fill, box);
       }
-      const pugi::xml_node reference = child(child(shape, "style"), "fillRef");
+      const pugi::xml_node reference =
+          ooxml::firstChild(ooxml::firstChild(shape, "style"), "fillRef");
       if (!reference) continue;
       const int index = reference.attribute("idx").as_int();
       if (index <= 0) return " fill=\"none\"";
@@ -195,8 +198,8 @@ struct Drawer {
     pugi::xml_node own;
     pugi::xml_node reference;
     for (const auto& shape : chain) {
-      own = child(spPr(shape), "ln");
-      reference = child(child(shape, "style"), "lnRef");
+      own = ooxml::firstChild(spPr(shape), "ln");
+      reference = ooxml::firstChild(ooxml::firstChild(shape, "style"), "lnRef");
       if (own || reference) break;
     }
     const int index = reference.attribute("idx").as_int();
@@ -233,8 +236,8 @@ struct Drawer {
     if (++context.shapes > kMaxShapesPerSlide) return;
     const std::string_view kind = ooxml::localName(shape);
     if (kind == "AlternateContent") {
-      pugi::xml_node branch = child(shape, "Fallback");
-      if (!branch) branch = child(shape, "Choice");
+      pugi::xml_node branch = ooxml::firstChild(shape, "Fallback");
+      if (!branch) branch = ooxml::firstChild(shape, "Choice");
       for (const auto& inner : branch.children())
         drawShape(inner, frame, slideLevel, groupFill, depth);
       return;
@@ -253,7 +256,8 @@ struct Drawer {
     const std::vector<pugi::xml_node> chain = chainOf(shape, slideLevel);
     pugi::xml_node xfrm;
     for (const auto& candidate : chain) {
-      xfrm = kind == "graphicFrame" ? child(candidate, "xfrm") : child(spPr(candidate), "xfrm");
+      xfrm = kind == "graphicFrame" ? ooxml::firstChild(candidate, "xfrm")
+                                    : ooxml::firstChild(spPr(candidate), "xfrm");
       if (xfrm) break;
     }
     if (!xfrm) return;
@@ -264,8 +268,9 @@ struct Drawer {
       return;
     }
     if (kind == "pic") {
-      const pugi::xml_node blipFill = child(shape, "blipFill");
-      drawPicture(context, child(blipFill, "blip"), child(blipFill, "srcRect"), box);
+      const pugi::xml_node blipFill = ooxml::firstChild(shape, "blipFill");
+      drawPicture(context, ooxml::firstChild(blipFill, "blip"),
+                  ooxml::firstChild(blipFill, "srcRect"), box);
       const std::string stroke = strokeOf(chain);
       if (stroke != " stroke=\"none\"") drawOutline(chain, box, " fill=\"none\"", stroke);
       return;
@@ -274,14 +279,15 @@ struct Drawer {
     const std::string fill = fillOf(chain, groupFill, box, pictureFill);
     const std::string stroke = strokeOf(chain);
     if (pictureFill)
-      drawPicture(context, child(pictureFill, "blip"), child(pictureFill, "srcRect"), box);
+      drawPicture(context, ooxml::firstChild(pictureFill, "blip"),
+                  ooxml::firstChild(pictureFill, "srcRect"), box);
     drawOutline(chain, box, fill, stroke);
     if (kind == "sp") {
       Box textBox = box;
       textBox.flipH = textBox.flipV = false;
       // A vertically flipped shape shows its text turned half a turn.
       if (box.flipV) textBox.rotation = std::fmod(textBox.rotation + 180, 360.0);
-      drawTextBody(context, child(shape, "txBody"), textInheritance(chain), textBox);
+      drawTextBody(context, ooxml::firstChild(shape, "txBody"), textInheritance(chain), textBox);
     }
   }
 
@@ -291,7 +297,8 @@ struct Drawer {
     pugi::xml_node geometry;
     for (const auto& shape : chain) {
       const pugi::xml_node properties = spPr(shape);
-      if ((geometry = child(properties, "prstGeom")) || (geometry = child(properties, "custGeom")))
+      if ((geometry = ooxml::firstChild(properties, "prstGeom")) ||
+          (geometry = ooxml::firstChild(properties, "custGeom")))
         break;
     }
     const Outline outline = shapeOutline(geometry, box.w, box.h);
@@ -313,11 +320,12 @@ struct Drawer {
                  const pugi::xml_node& groupFill, int depth) {
     if (depth >= kMaxDrawnGroupDepth) return;
     const pugi::xml_node properties = spPr(group);
-    const pugi::xml_node xfrm = child(properties, "xfrm");
+    const pugi::xml_node xfrm = ooxml::firstChild(properties, "xfrm");
     const Box box = boxOf(xfrm, frame);
     if (!finite(box)) return;
     // Children are placed in the group's child space, mapped onto the group's box.
-    const pugi::xml_node childOff = child(xfrm, "chOff"), childExt = child(xfrm, "chExt");
+    const pugi::xml_node childOff = ooxml::firstChild(xfrm, "chOff"),
+                         childExt = ooxml::firstChild(xfrm, "chExt");
     const double cw = childExt.attribute("cx").as_double(),
                  ch = childExt.attribute("cy").as_double();
     Frame inner;
@@ -336,19 +344,66 @@ struct Drawer {
   }
 
   void drawGraphicFrame(const pugi::xml_node& frameShape, const Box& box, int depth) {
-    const pugi::xml_node data = child(child(frameShape, "graphic"), "graphicData");
-    if (auto table = child(data, "tbl")) {
+    const pugi::xml_node data =
+        ooxml::firstChild(ooxml::firstChild(frameShape, "graphic"), "graphicData");
+    if (auto table = ooxml::firstChild(data, "tbl")) {
       drawTable(context, table, box);
       return;
     }
-    if (auto relIds = child(data, "relIds")) drawDiagram(relIds, box, depth);
+    if (auto relIds = ooxml::firstChild(data, "relIds")) {
+      drawDiagram(relIds, box, depth);
+      return;
+    }
+    if (auto ole = oleObject(data)) drawOlePreview(ole, box);
+  }
+
+  // An embedded object's element: directly in the frame's data, or in one branch of an
+  // alternate-content choice (the one carrying a picture when there is one).
+  static pugi::xml_node oleObject(const pugi::xml_node& data) {
+    if (auto ole = ooxml::firstChild(data, "oleObj")) return ole;
+    pugi::xml_node found;
+    const pugi::xml_node choices = ooxml::firstChild(data, "AlternateContent");
+    for (const auto& branch : choices.children()) {
+      const pugi::xml_node ole = ooxml::firstChild(branch, "oleObj");
+      if (ole && ooxml::firstChild(ole, "pic")) return ole;
+      if (!found) found = ole;
+    }
+    return found;
+  }
+
+  // An embedded object shows the picture saved with it: its own picture element, or for
+  // objects saved the older way, the picture its shape in the slide's legacy drawing names.
+  void drawOlePreview(const pugi::xml_node& ole, const Box& box) {
+    if (const pugi::xml_node pic = ooxml::firstChild(ole, "pic")) {
+      const pugi::xml_node blipFill = ooxml::firstChild(pic, "blipFill");
+      drawPicture(context, ooxml::firstChild(blipFill, "blip"),
+                  ooxml::firstChild(blipFill, "srcRect"), box);
+      return;
+    }
+    const std::string_view shapeId = ole.attribute("spid").value();
+    if (shapeId.empty() || context.part == nullptr) return;
+    for (const auto& [id, type] : context.part->types) {
+      if (type != "vmlDrawing") continue;
+      const Part* drawing = context.model.part(context.part->target(id));
+      if (drawing == nullptr) continue;
+      for (const auto& shape : drawing->root().children()) {
+        if (ooxml::localName(shape) != "shape" || shape.attribute("id").value() != shapeId)
+          continue;
+        const pugi::xml_node image = ooxml::firstChild(shape, "imagedata");
+        std::string_view relation = ooxml::prefixedAttribute(image, "relid").value();
+        if (relation.empty()) relation = ooxml::prefixedAttribute(image, "id").value();
+        drawPicturePart(context, drawing->target(relation), {}, {}, box);
+        return;
+      }
+    }
   }
 
   // SmartArt: the shapes its program saved as the diagram's drawing, placed in the frame.
   void drawDiagram(const pugi::xml_node& relIds, const Box& box, int depth) {
     const Part* slide = context.part;
     if (slide == nullptr) return;
-    const Part* data = context.model.part(slide->target(relationshipAttribute(relIds, "dm")));
+    const Part* data =
+        context.model.part(slide->target(ooxml::prefixedAttribute(relIds, "dm").value()));
     if (data == nullptr) return;
     std::string drawingId;
     for (const auto& element : data->root().select_nodes(".//*[local-name()='dataModelExt']")) {
@@ -361,7 +416,7 @@ struct Drawer {
     frame.oy = box.y;
     const Part* saved = context.part;
     context.part = drawing;
-    for (const auto& shape : child(drawing->root(), "spTree").children())
+    for (const auto& shape : ooxml::firstChild(drawing->root(), "spTree").children())
       drawDiagramShape(shape, frame, depth + 1);
     context.part = saved;
   }
@@ -375,22 +430,23 @@ struct Drawer {
     }
     if (kind != "sp") return;
     const std::vector<pugi::xml_node> chain{shape};
-    const Box box = boxOf(child(spPr(shape), "xfrm"), frame);
+    const Box box = boxOf(ooxml::firstChild(spPr(shape), "xfrm"), frame);
     if (!finite(box)) return;
     pugi::xml_node pictureFill;
     const std::string fill = fillOf(chain, {}, box, pictureFill);
     const std::string stroke = strokeOf(chain);
     if (pictureFill)
-      drawPicture(context, child(pictureFill, "blip"), child(pictureFill, "srcRect"), box);
+      drawPicture(context, ooxml::firstChild(pictureFill, "blip"),
+                  ooxml::firstChild(pictureFill, "srcRect"), box);
     drawOutline(chain, box, fill, stroke);
     // The text may have its own box (txXfrm) inside the shape.
     Box textBox = box;
-    if (auto textXfrm = child(shape, "txXfrm")) textBox = boxOf(textXfrm, frame);
+    if (auto textXfrm = ooxml::firstChild(shape, "txXfrm")) textBox = boxOf(textXfrm, frame);
     if (!finite(textBox)) return;
     TextInheritance text;
     text.listStyles.push_back(context.model.defaultTextStyle());
-    text.fontReference = child(child(shape, "style"), "fontRef");
-    drawTextBody(context, child(shape, "txBody"), text, textBox);
+    text.fontReference = ooxml::firstChild(ooxml::firstChild(shape, "style"), "fontRef");
+    drawTextBody(context, ooxml::firstChild(shape, "txBody"), text, textBox);
   }
 
   void drawTree(const Part* part, bool slideLevel) {
@@ -404,15 +460,16 @@ struct Drawer {
 void drawBackground(RenderContext& context, double width, double height) {
   for (const Part* part : {context.chain.slide, context.chain.layout, context.chain.master}) {
     if (part == nullptr) continue;
-    const pugi::xml_node background = child(child(part->root(), "cSld"), "bg");
+    const pugi::xml_node background =
+        ooxml::firstChild(ooxml::firstChild(part->root(), "cSld"), "bg");
     if (!background) continue;
     const Box box{0, 0, width, height};
     std::string fill;
     pugi::xml_node fillNode;
-    if (auto properties = child(background, "bgPr")) {
+    if (auto properties = ooxml::firstChild(background, "bgPr")) {
       fillNode = fillElement(properties);
       fill = fillAttributes(context, fillNode, box);
-    } else if (auto reference = child(background, "bgRef")) {
+    } else if (auto reference = ooxml::firstChild(background, "bgRef")) {
       const int index = reference.attribute("idx").as_int();
       // Indexes from 1001 name the theme's background fills; 1–999 its shape fills.
       fillNode = index > 1000 ? themeStyle(context, "bgFillStyleLst", index - 1000)
@@ -424,7 +481,8 @@ void drawBackground(RenderContext& context, double width, double height) {
     if (fillNode && ooxml::localName(fillNode) == "blipFill") {
       const Part* saved = context.part;
       context.part = part;
-      drawPicture(context, child(fillNode, "blip"), child(fillNode, "srcRect"), box);
+      drawPicture(context, ooxml::firstChild(fillNode, "blip"),
+                  ooxml::firstChild(fillNode, "srcRect"), box);
       context.part = saved;
       return;
     }
@@ -439,12 +497,14 @@ void drawBackground(RenderContext& context, double width, double height) {
 ThemeFonts themeFonts(const Part* theme) {
   ThemeFonts fonts;
   if (theme == nullptr) return fonts;
-  const pugi::xml_node scheme = child(child(theme->root(), "themeElements"), "fontScheme");
-  const pugi::xml_node major = child(scheme, "majorFont"), minor = child(scheme, "minorFont");
-  fonts.majorLatin = child(major, "latin").attribute("typeface").value();
-  fonts.majorEastAsian = child(major, "ea").attribute("typeface").value();
-  fonts.minorLatin = child(minor, "latin").attribute("typeface").value();
-  fonts.minorEastAsian = child(minor, "ea").attribute("typeface").value();
+  const pugi::xml_node scheme =
+      ooxml::firstChild(ooxml::firstChild(theme->root(), "themeElements"), "fontScheme");
+  const pugi::xml_node major = ooxml::firstChild(scheme, "majorFont"),
+                       minor = ooxml::firstChild(scheme, "minorFont");
+  fonts.majorLatin = ooxml::firstChild(major, "latin").attribute("typeface").value();
+  fonts.majorEastAsian = ooxml::firstChild(major, "ea").attribute("typeface").value();
+  fonts.minorLatin = ooxml::firstChild(minor, "latin").attribute("typeface").value();
+  fonts.minorEastAsian = ooxml::firstChild(minor, "ea").attribute("typeface").value();
   // A theme naming no East-Asian face leaves Chinese text to the Simplified Chinese one.
   for (const auto& font : major.children()) {
     if (fonts.majorEastAsian.empty() &&
@@ -471,15 +531,17 @@ Result<SlideDrawing> renderSlide(const PresentationModel& model, std::size_t ind
   RenderContext context{model, *chain};
   if (chain->theme != nullptr) {
     readColorScheme(chain->theme->root(), context.colors);
-    context.formatScheme = child(child(chain->theme->root(), "themeElements"), "fmtScheme");
+    context.formatScheme =
+        ooxml::firstChild(ooxml::firstChild(chain->theme->root(), "themeElements"), "fmtScheme");
   } else {
     readColorScheme({}, context.colors);
   }
   context.fonts = themeFonts(chain->theme);
-  applyColorMap(child(chain->master->root(), "clrMap"), context.colors);
+  applyColorMap(ooxml::firstChild(chain->master->root(), "clrMap"), context.colors);
   for (const Part* part : {chain->layout, chain->slide}) {
     if (part == nullptr) continue;
-    if (auto map = child(child(part->root(), "clrMapOvr"), "overrideClrMapping"))
+    if (auto map =
+            ooxml::firstChild(ooxml::firstChild(part->root(), "clrMapOvr"), "overrideClrMapping"))
       applyColorMap(map, context.colors);
   }
 

@@ -297,6 +297,105 @@ TEST(SlideRender, PictureIsEmbeddedAndCropped) {
   EXPECT_DOUBLE_EQ(image.node().attribute("x").as_double(), 0);
 }
 
+TEST(SlideRender, LinesSitOnFontIndependentBaselines) {
+  // Single spacing is 1.2 sizes per line and the first baseline one size below the inset,
+  // whichever font draws the line.
+  Deck deck;
+  const std::string size24 = R"(<a:rPr lang="en-US" sz="2400"/>)";
+  deck.slides = {
+      shape(2, kInch, kInch, 6 * kInch, 3 * kInch, {"Latin line", "Second line"}, "", size24) +
+      shape(3, 7 * kInch, kInch, 4 * kInch, 3 * kInch, {"中文标题"}, "", size24)};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 3u);
+  const double size = 24 * 96.0 / 72;
+  const double firstBaseline = kPixelsPerInch + 4.8 + size;
+  EXPECT_NEAR(drawn->texts[0].y, firstBaseline, 0.01);
+  EXPECT_NEAR(drawn->texts[1].y - drawn->texts[0].y, 1.2 * size, 0.01);
+  EXPECT_NEAR(drawn->texts[2].y, firstBaseline, 0.01);
+}
+
+TEST(SlideRender, VerticalTableCellTextIsTurnedAndKeepsTheRowHeight) {
+  Deck deck;
+  const auto cell = [](const std::string& text, const std::string& properties) {
+    return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>" + text +
+           "</a:t></a:r></a:p></a:txBody><a:tcPr" + properties + "/></a:tc>";
+  };
+  const auto table = [&](const std::string& vert) {
+    return R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="4" name="t"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>)"
+           R"(<p:xfrm><a:off x="914400" y="914400"/><a:ext cx="1828800" cy="1828800"/></p:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table">)"
+           R"(<a:tbl><a:tblPr/><a:tblGrid><a:gridCol w="365760"/><a:gridCol w="1463040"/></a:tblGrid><a:tr h="1828800">)" +
+           cell("a b c d e f g h", vert) + cell("x", "") + R"(</a:tr><a:tr h="370332">)" +
+           cell("b", "") + cell("c", "") +
+           "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+  };
+  for (const auto& [vert, angle] :
+       {std::pair{" vert=\"vert\"", "rotate(90 "}, std::pair{" vert=\"vert270\"", "rotate(-90 "}}) {
+    SCOPED_TRACE(vert);
+    deck.slides = {table(vert)};
+    auto drawn = draw(deck);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(drawn->texts.size(), 4u);
+    // The narrow first cell's text stays one line, turned a quarter about the cell's centre.
+    EXPECT_EQ(drawn->texts[0].text, "a b c d e f g h");
+    const pugi::xpath_node turned = drawn->document.select_node("//g[text]");
+    ASSERT_TRUE(turned);
+    EXPECT_TRUE(std::string_view(turned.node().attribute("transform").value()).starts_with(angle));
+    // The first row keeps its two inches (the words one per line would need more): the
+    // second row's text starts right below it.
+    EXPECT_LT(drawn->texts[2].y, 3 * kPixelsPerInch + 30);
+  }
+}
+
+TEST(SlideRender, EmbeddedObjectShowsItsSavedPicture) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+  const std::string png(kPng, sizeof kPng - 1);
+  const std::string frameStart =
+      R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="5" name="Object 5"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>)"
+      R"(<p:xfrm><a:off x="914400" y="914400"/><a:ext cx="1828800" cy="914400"/></p:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/presentationml/2006/ole">)";
+  const std::string frameEnd = "</a:graphicData></a:graphic></p:graphicFrame>";
+  // Saved the older way: the picture is named by the object's shape in the legacy drawing.
+  Deck legacy;
+  legacy.extraParts = {
+      {"ppt/media/image1.png", png},
+      {"ppt/drawings/vmlDrawing1.vml",
+       R"(<xml xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office">)"
+       R"(<v:shape id="_x0000_s9"><v:imagedata o:relid="rId3"/></v:shape>)"
+       R"(<v:shape id="_x0000_s5"><v:imagedata o:relid="rId1"/></v:shape></xml>)"},
+      {"ppt/drawings/_rels/vmlDrawing1.vml.rels",
+       render_testing::relationships(
+           render_testing::relationship("rId1", "image", "../media/image1.png"))}};
+  legacy.slideRelationships =
+      render_testing::relationship("rId5", "vmlDrawing", "../drawings/vmlDrawing1.vml");
+  legacy.slides = {frameStart +
+                   R"(<p:oleObj spid="_x0000_s5" name="Photo" r:id="rId9"><p:embed/></p:oleObj>)" +
+                   frameEnd};
+  // Saved as alternate content: the branch holding a picture of its own.
+  Deck alternate;
+  alternate.extraParts = {{"ppt/media/image1.png", png}};
+  alternate.slideRelationships =
+      render_testing::relationship("rId7", "image", "../media/image1.png");
+  alternate.slides = {
+      frameStart +
+      R"(<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><mc:Choice Requires="v"><p:oleObj spid="_x0000_s5" r:id="rId9"><p:embed/></p:oleObj></mc:Choice>)"
+      R"(<mc:Fallback><p:oleObj r:id="rId9"><p:embed/><p:pic><p:nvPicPr><p:cNvPr id="5" name="Object 5"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId7"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>)"
+      R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="1828800" cy="914400"/></a:xfrm></p:spPr></p:pic></p:oleObj></mc:Fallback></mc:AlternateContent>)" +
+      frameEnd};
+  for (const Deck* deck : {&legacy, &alternate}) {
+    auto drawn = draw(*deck);
+    ASSERT_NE(drawn, nullptr);
+    const pugi::xpath_node_set images = drawn->document.select_nodes("//image");
+    ASSERT_EQ(images.size(), 1u);
+    const pugi::xml_node image = images.first().node();
+    EXPECT_TRUE(std::string_view(image.attribute("xlink:href").value())
+                    .starts_with("data:image/png;base64,"));
+    EXPECT_DOUBLE_EQ(image.attribute("x").as_double(), 96);
+    EXPECT_DOUBLE_EQ(image.attribute("y").as_double(), 96);
+    EXPECT_DOUBLE_EQ(image.attribute("width").as_double(), 192);
+    EXPECT_DOUBLE_EQ(image.attribute("height").as_double(), 96);
+  }
+}
+
 TEST(SlideColor, SchemeColoursAndModifiers) {
   ColorContext context;
   pugi::xml_document theme;
@@ -317,6 +416,9 @@ TEST(SlideColor, SchemeColoursAndModifiers) {
        "#dce6f2", 1},
       {"shade works on linear light",
        R"(<a:srgbClr val="FFFFFF"><a:shade val="50000"/></a:srgbClr>)", "#bcbcbc", 1},
+      {"between gamma and invGamma a shade scales the stored values",
+       R"(<a:srgbClr val="0066CC"><a:gamma/><a:shade val="46275"/><a:invGamma/></a:srgbClr>)",
+       "#002f5e", 1},
       {"tint mixes with white", R"(<a:srgbClr val="000000"><a:tint val="50000"/></a:srgbClr>)",
        "#bcbcbc", 1},
       {"alpha is kept apart", R"(<a:srgbClr val="FF0000"><a:alpha val="25000"/></a:srgbClr>)",

@@ -46,7 +46,7 @@ pugi::xml_node builtInStyle(std::string_view id) {
 }
 
 pugi::xml_node tableStyle(const RenderContext& context, const pugi::xml_node& tablePr) {
-  const std::string id = child(tablePr, "tableStyleId").text().get();
+  const std::string id = ooxml::firstChild(tablePr, "tableStyleId").text().get();
   if (id.empty()) return {};
   for (const auto& style : context.model.tableStyles().children()) {
     if (ooxml::localName(style) == "tblStyle" && id == style.attribute("styleId").value())
@@ -70,8 +70,9 @@ struct Cell {
 pugi::xml_node styleBorder(const std::vector<pugi::xml_node>& parts, const char* side) {
   pugi::xml_node found;
   for (const auto& part : parts) {
-    if (auto border = child(child(child(part, "tcStyle"), "tcBdr"), side)) {
-      if (auto line = child(border, "ln")) found = line;
+    if (auto border = ooxml::firstChild(
+            ooxml::firstChild(ooxml::firstChild(part, "tcStyle"), "tcBdr"), side)) {
+      if (auto line = ooxml::firstChild(border, "ln")) found = line;
     }
   }
   return found;
@@ -81,7 +82,7 @@ pugi::xml_node styleBorder(const std::vector<pugi::xml_node>& parts, const char*
 
 void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& box) {
   std::vector<double> columns;
-  for (const auto& column : child(table, "tblGrid").children()) {
+  for (const auto& column : ooxml::firstChild(table, "tblGrid").children()) {
     if (ooxml::localName(column) == "gridCol")
       columns.push_back(std::max(0.0, column.attribute("w").as_double() / kEmuPerPixel));
     if (columns.size() > kMaxTableCells) return;
@@ -95,7 +96,7 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
   }
   if (columns.empty() || rows.empty() || columns.size() * rows.size() > kMaxTableCells) return;
 
-  const pugi::xml_node tablePr = child(table, "tblPr");
+  const pugi::xml_node tablePr = ooxml::firstChild(table, "tblPr");
   const pugi::xml_node style = tableStyle(context, tablePr);
   const bool firstRow = on(tablePr, "firstRow"), lastRow = on(tablePr, "lastRow");
   const bool firstCol = on(tablePr, "firstCol"), lastCol = on(tablePr, "lastCol");
@@ -115,7 +116,7 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
       cell.rowSpan =
           std::clamp<std::size_t>(tc.attribute("rowSpan").as_uint(1), 1, rows.size() - r);
       const auto part = [&](const char* name) {
-        if (auto node = child(style, name)) cell.styleParts.push_back(node);
+        if (auto node = ooxml::firstChild(style, name)) cell.styleParts.push_back(node);
       };
       part("wholeTbl");
       const std::size_t bandRowIndex = r - (firstRow ? 1 : 0);
@@ -139,7 +140,7 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
     pugi::xml_node listStyle = scratch.append_child("lstStyle");
     pugi::xml_node runPr = listStyle.append_child("defPPr").append_child("defRPr");
     for (const auto& part : cell.styleParts) {
-      const pugi::xml_node textStyle = child(part, "tcTxStyle");
+      const pugi::xml_node textStyle = ooxml::firstChild(part, "tcTxStyle");
       if (!textStyle) continue;
       if (auto b = textStyle.attribute("b")) {
         pugi::xml_attribute bold = runPr.attribute("b");
@@ -154,13 +155,14 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
       }
     }
     text.listStyles.push_back(listStyle);
-    const pugi::xml_node tcPr = child(cell.tc, "tcPr");
+    const pugi::xml_node tcPr = ooxml::firstChild(cell.tc, "tcPr");
     pugi::xml_node body = scratch.append_child("bodyPr");
     body.append_attribute("lIns").set_value(tcPr.attribute("marL").as_double(kCellSideMarginEmu));
     body.append_attribute("rIns").set_value(tcPr.attribute("marR").as_double(kCellSideMarginEmu));
     body.append_attribute("tIns").set_value(tcPr.attribute("marT").as_double(kCellTopMarginEmu));
     body.append_attribute("bIns").set_value(tcPr.attribute("marB").as_double(kCellTopMarginEmu));
     body.append_attribute("anchor").set_value(tcPr.attribute("anchor").as_string("t"));
+    body.append_attribute("vert").set_value(tcPr.attribute("vert").as_string("horz"));
     text.bodyProperties.push_back(body);
     texts.push_back(std::move(text));
   }
@@ -170,11 +172,13 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
   const auto spanWidth = [&](const Cell& cell) {
     return x[cell.column + cell.columnSpan] - x[cell.column];
   };
-  // Rows grow to hold the text of their single-row cells.
+  // Rows grow to hold the text of their single-row cells; text turned upright runs along the
+  // row's height and does not make it grow.
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].rowSpan != 1) continue;
-    const double needed =
-        textBodyHeight(context, child(cells[i].tc, "txBody"), texts[i], spanWidth(cells[i]));
+    if (isVerticalText(ooxml::firstChild(cells[i].tc, "tcPr").attribute("vert").value())) continue;
+    const double needed = textBodyHeight(context, ooxml::firstChild(cells[i].tc, "txBody"),
+                                         texts[i], spanWidth(cells[i]));
     heights[cells[i].row] = std::max(heights[cells[i].row], needed);
   }
   std::vector<double> y(rows.size() + 1, box.y);
@@ -187,11 +191,11 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
   };
   for (const auto& cell : cells) {
     const Box b = cellBox(cell);
-    pugi::xml_node fill = fillElement(child(cell.tc, "tcPr"));
+    pugi::xml_node fill = fillElement(ooxml::firstChild(cell.tc, "tcPr"));
     if (!fill) {
       for (const auto& part : cell.styleParts) {
-        const pugi::xml_node tcStyle = child(part, "tcStyle");
-        if (auto styleFill = fillElement(child(tcStyle, "fill"))) fill = styleFill;
+        const pugi::xml_node tcStyle = ooxml::firstChild(part, "tcStyle");
+        if (auto styleFill = fillElement(ooxml::firstChild(tcStyle, "fill"))) fill = styleFill;
       }
     }
     const std::string paint = fillAttributes(context, fill, b);
@@ -201,7 +205,7 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
   }
   for (const auto& cell : cells) {
     const Box b = cellBox(cell);
-    const pugi::xml_node tcPr = child(cell.tc, "tcPr");
+    const pugi::xml_node tcPr = ooxml::firstChild(cell.tc, "tcPr");
     const bool left = cell.column == 0, right = cell.column + cell.columnSpan == columns.size();
     const bool top = cell.row == 0, bottom = cell.row + cell.rowSpan == rows.size();
     const struct {
@@ -215,7 +219,7 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
                  {"lnT", "top", "insideH", top, b.x, b.y, b.x + b.w, b.y},
                  {"lnB", "bottom", "insideH", bottom, b.x, b.y + b.h, b.x + b.w, b.y + b.h}};
     for (const auto& side : sides) {
-      pugi::xml_node line = child(tcPr, side.own);
+      pugi::xml_node line = ooxml::firstChild(tcPr, side.own);
       if (!line) line = styleBorder(cell.styleParts, side.isOuter ? side.outer : side.inner);
       if (!line) continue;
       const std::string stroke = strokeAttributes(context, line);
@@ -225,7 +229,7 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
     }
   }
   for (std::size_t i = 0; i < cells.size(); ++i)
-    drawTextBody(context, child(cells[i].tc, "txBody"), texts[i], cellBox(cells[i]));
+    drawTextBody(context, ooxml::firstChild(cells[i].tc, "txBody"), texts[i], cellBox(cells[i]));
 }
 
 }  // namespace quillo::slides

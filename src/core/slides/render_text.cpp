@@ -24,6 +24,8 @@ constexpr double kDefaultSideInsetEmu = 91440;
 constexpr double kDefaultTopInsetEmu = 45720;
 // Text without any size anywhere in its styles is 18 points.
 constexpr double kDefaultSizePt = 18;
+// A single-spaced line's height, in font sizes.
+constexpr double kSingleLineHeight = 1.2;
 // Superscript and subscript runs are drawn at two thirds of their size.
 constexpr double kScriptScale = 2.0 / 3.0;
 
@@ -94,8 +96,9 @@ void applyRun(RunProps& run, const pugi::xml_node& rPr, const RenderContext& con
       if (auto color = colorIn(element, context.colors)) run.color = *color;
     } else if (name == "gradFill") {
       // Text drawn in a gradient takes its first stop's colour.
-      if (auto stops = child(element, "gsLst"))
-        if (auto color = colorIn(child(stops, "gs"), context.colors)) run.color = *color;
+      if (auto stops = ooxml::firstChild(element, "gsLst"))
+        if (auto color = colorIn(ooxml::firstChild(stops, "gs"), context.colors))
+          run.color = *color;
     } else if (name == "latin") {
       run.latin = element.attribute("typeface").value();
     } else if (name == "ea") {
@@ -106,9 +109,9 @@ void applyRun(RunProps& run, const pugi::xml_node& rPr, const RenderContext& con
 
 double spacingValue(const pugi::xml_node& spacing, double& pct) {
   pct = -1;
-  if (auto points = child(spacing, "spcPts"))
+  if (auto points = ooxml::firstChild(spacing, "spcPts"))
     return points.attribute("val").as_double() / kHundredthPoint * kPixelsPerPoint;
-  if (auto percent = child(spacing, "spcPct"))
+  if (auto percent = ooxml::firstChild(spacing, "spcPct"))
     pct = percent.attribute("val").as_double() / kPercent;
   return 0;
 }
@@ -238,12 +241,12 @@ BodyProps bodyProps(const TextInheritance& inheritance, const pugi::xml_node& ow
     if (auto a = bodyPr.attribute("anchorCtr")) out.anchorCenter = flag(a);
     if (auto a = bodyPr.attribute("wrap")) out.wrap = std::string_view(a.value()) != "none";
     if (auto a = bodyPr.attribute("vert")) out.vertical = a.value();
-    if (auto fit = child(bodyPr, "normAutofit")) {
+    if (auto fit = ooxml::firstChild(bodyPr, "normAutofit")) {
       out.fontScale =
           std::clamp(fit.attribute("fontScale").as_double(kPercent) / kPercent, 0.01, 1.0);
       out.lineReduction =
           std::clamp(fit.attribute("lnSpcReduction").as_double() / kPercent, 0.0, 0.9);
-    } else if (child(bodyPr, "noAutofit") || child(bodyPr, "spAutoFit")) {
+    } else if (ooxml::firstChild(bodyPr, "noAutofit") || ooxml::firstChild(bodyPr, "spAutoFit")) {
       out.fontScale = 1;
       out.lineReduction = 0;
     }
@@ -300,10 +303,10 @@ std::string upper(std::string text) {
 BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
                       const TextInheritance& inheritance, double boxWidth) {
   BodyLayout out;
-  out.body = bodyProps(inheritance, child(textBody, "bodyPr"));
+  out.body = bodyProps(inheritance, ooxml::firstChild(textBody, "bodyPr"));
   const double width = std::max(1.0, boxWidth - out.body.left - out.body.right);
   std::vector<pugi::xml_node> listStyles = inheritance.listStyles;
-  listStyles.push_back(child(textBody, "lstStyle"));
+  listStyles.push_back(ooxml::firstChild(textBody, "lstStyle"));
 
   // Runs are referred to by address from the lines: reserve room for every run of the body.
   std::size_t runCount = 0;
@@ -316,14 +319,14 @@ BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
   std::map<int, int> numbering;  // level → next number, reset by other paragraphs
   for (const auto& paragraph : textBody.children()) {
     if (ooxml::localName(paragraph) != "p") continue;
-    const pugi::xml_node pPr = child(paragraph, "pPr");
+    const pugi::xml_node pPr = ooxml::firstChild(paragraph, "pPr");
     const int level = std::clamp(pPr.attribute("lvl").as_int(0), 0, 8);
     const std::string levelName = "lvl" + std::to_string(level + 1) + "pPr";
     ParaProps para;
     for (const auto& style : listStyles) {
       if (!style) continue;
-      applyParagraph(para, child(style, "defPPr"), context);
-      applyParagraph(para, child(style, levelName), context);
+      applyParagraph(para, ooxml::firstChild(style, "defPPr"), context);
+      applyParagraph(para, ooxml::firstChild(style, levelName), context);
       if (style == inheritance.listStyles.front() && inheritance.fontReference) {
         // The shape style's font reference sits above the deck's defaults.
         const std::string_view idx = inheritance.fontReference.attribute("idx").value();
@@ -343,8 +346,8 @@ BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
       if (name == "endParaRPr") applyRun(endProps, element, context);
       if (name != "r" && name != "fld" && name != "br") continue;
       RunProps props = para.run;
-      applyRun(props, child(element, "rPr"), context);
-      std::string text = name == "br" ? "\n" : child(element, "t").text().get();
+      applyRun(props, ooxml::firstChild(element, "rPr"), context);
+      std::string text = name == "br" ? "\n" : ooxml::firstChild(element, "t").text().get();
       if (context.textBytes + text.size() > kMaxTextBytesPerSlide) break;
       context.textBytes += text.size();
       if (props.allCaps) text = upper(std::move(text));
@@ -390,17 +393,22 @@ BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
 
     const double lineSpacing = std::max(0.1, para.lineSpacingPct - out.body.lineReduction);
     const double leadSize = lines.front().maxSizePx;
-    double before =
-        para.spaceBeforePct >= 0 ? para.spaceBeforePct * 1.2 * leadSize : para.spaceBeforePx;
-    const double after =
-        para.spaceAfterPct >= 0 ? para.spaceAfterPct * 1.2 * leadSize : para.spaceAfterPx;
+    double before = para.spaceBeforePct >= 0 ? para.spaceBeforePct * kSingleLineHeight * leadSize
+                                             : para.spaceBeforePx;
+    const double after = para.spaceAfterPct >= 0 ? para.spaceAfterPct * kSingleLineHeight * leadSize
+                                                 : para.spaceAfterPx;
     if (!first) y += before * out.body.fontScale;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       LineOut line;
-      const double natural = lines[i].ascent + lines[i].descent;
+      // Single spacing is 1.2 times the line's largest size whatever the font, with the
+      // baseline a fifth of the size above the line's foot, as presentation programs lay
+      // out slides (the font's own ascent and descent would move text between fonts).
+      const double size = lines[i].maxSizePx;
+      const double natural = kSingleLineHeight * size;
+      const double descent = (kSingleLineHeight - 1) * size;
       const double height =
           para.lineSpacingPx >= 0 ? para.lineSpacingPx * out.body.fontScale : natural * lineSpacing;
-      line.baseline = y + height - lines[i].descent;
+      line.baseline = y + height - descent;
       line.x = i == 0 ? textX : para.marginLeft;
       const double room = (i == 0 ? width - textX : width - para.marginLeft);
       if (para.align == "ctr")
@@ -439,8 +447,7 @@ void writeRunStyle(std::string& out, const RunProps& props, const LinePiece& pie
 
 void drawLayout(RenderContext& context, const BodyLayout& layout, const Box& box) {
   const BodyProps& body = layout.body;
-  const bool vertical = body.vertical == "vert" || body.vertical == "eaVert" ||
-                        body.vertical == "vert270" || body.vertical == "wordArtVert";
+  const bool vertical = isVerticalText(body.vertical);
   // Vertical text is laid out in the box turned a quarter, then turned back into place.
   Box frame = box;
   if (vertical) {
@@ -509,12 +516,16 @@ void drawLayout(RenderContext& context, const BodyLayout& layout, const Box& box
 
 }  // namespace
 
+bool isVerticalText(std::string_view vert) {
+  return vert == "vert" || vert == "eaVert" || vert == "vert270" || vert == "wordArtVert" ||
+         vert == "mongolianVert" || vert == "wordArtVertRtl";
+}
+
 void drawTextBody(RenderContext& context, const pugi::xml_node& textBody,
                   const TextInheritance& inheritance, const Box& box) {
   if (!textBody) return;
-  const BodyProps body = bodyProps(inheritance, child(textBody, "bodyPr"));
-  const bool vertical = body.vertical == "vert" || body.vertical == "eaVert" ||
-                        body.vertical == "vert270" || body.vertical == "wordArtVert";
+  const BodyProps body = bodyProps(inheritance, ooxml::firstChild(textBody, "bodyPr"));
+  const bool vertical = isVerticalText(body.vertical);
   const BodyLayout layout = layoutBody(context, textBody, inheritance, vertical ? box.h : box.w);
   if (layout.lines.empty()) return;
   drawLayout(context, layout, box);
