@@ -145,7 +145,10 @@ void appendJsonIndex(std::string& out, const std::optional<std::size_t>& value) 
 void appendJsonStrings(std::string& out, const std::vector<std::string>& items) {
   std::size_t bytes = 2;
   for (const auto& item : items) bytes += item.size() + 3;
-  reserveJson(out, bytes);
+  // Room for escapes too (a tab is two bytes written): a text a little over its reserve would
+  // otherwise be copied whole into a buffer half as big again, every page of it a fresh fault.
+  // Pages of the reserve that are never written cost nothing.
+  reserveJson(out, bytes + bytes / 8);
   out.push_back('[');
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out.push_back(',');
