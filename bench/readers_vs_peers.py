@@ -8,7 +8,7 @@ Peers: `iconv -f UTF-8 -t UTF-8 | wc -l` on the text; the office suite's headles
 (`soffice --headless --convert-to txt`, then `wc -l`) on the .docx — skipped with a message
 when `soffice` is not installed. Ours: in-process (readers_bench: the reader calls alone, and
 the whole readVersionPath pipeline) and end to end through quillo-bridge (`read_version`,
-the JSON reply received in full).
+the JSON reply received in full, streamed through one buffer as the app passes it on).
 Each wall figure is the best of a few rounds; user and system CPU time (summed over a
 pipeline's processes, from the round that used least) are shown beside it because on a loaded
 machine they are the steadier figures (their sum is exact, the split between them is sampled,
@@ -151,29 +151,70 @@ def in_process(bench, mode, path, rounds):
             'sys': float(fields[3]), 'extra': [float(x) for x in fields[4:]]}
 
 
+def bridge_request(bridge, path, buffered):
+    """A bridge with its start-up behind it, and the read_version request line for `path`."""
+    proc = subprocess.Popen([bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            bufsize=-1 if buffered else 0)
+    # A first cheap command so start-up is not counted in the wall time.
+    proc.stdin.write(b'{"id":0,"cmd":"format_size","args":{"bytes":1}}\n')
+    proc.stdin.flush()
+    proc.stdout.readline()
+    request = json.dumps({'id': 1, 'cmd': 'read_version', 'args': {'path': path}},
+                         ensure_ascii=False).encode() + b'\n'
+    return proc, request
+
+
+def record_count(path, bridge):
+    """The record's line (or slide) count, from its JSON decoded in full; None when refused."""
+    proc, request = bridge_request(bridge, path, True)
+    proc.stdin.write(request)
+    proc.stdin.flush()
+    reply = json.loads(proc.stdout.readline())
+    proc.stdin.close()
+    proc.wait()
+    if 'ok' not in reply:
+        print(f'  ! bridge: {reply.get("error")}')
+        return None
+    record = reply['ok']
+    # Text and Word versions count lines; decks count slides.
+    return len(record['lines'] if 'lines' in record else record['slides'])
+
+
 def bridge_read(bridge, path):
+    """The time from the request to the last byte of the reply, received as the app's scheme
+    handler passes it on: streamed through one reused buffer. (Python's readline of a 50 MB
+    line, a fresh block per chunk and a join, costs more than the bridge's whole answer on a
+    machine whose page faults are dear; the record is decoded once, untimed, for its count.)"""
+    count = None
+
     def once():
-        proc = subprocess.Popen([bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        # A first cheap command so start-up is not counted in the wall time.
-        proc.stdin.write(b'{"id":0,"cmd":"format_size","args":{"bytes":1}}\n')
-        proc.stdin.flush()
-        proc.stdout.readline()
-        request = json.dumps({'id': 1, 'cmd': 'read_version', 'args': {'path': path}},
-                             ensure_ascii=False).encode() + b'\n'
+        nonlocal count
+        if count is None:
+            count = record_count(path, bridge)
+            if count is None:
+                return None
+        proc, request = bridge_request(bridge, path, False)
+        buffer = bytearray(1 << 20)
+        received, head = 0, b''
         start = time.perf_counter()
         proc.stdin.write(request)
         proc.stdin.flush()
-        line = proc.stdout.readline()
+        while True:
+            n = proc.stdout.readinto(buffer)
+            if not n:
+                break
+            if received == 0:
+                head = bytes(buffer[:16])
+            received += n
+            if buffer.find(b'\n', 0, n) >= 0:
+                break
         elapsed = (time.perf_counter() - start) * 1000
         proc.stdin.close()
         proc.wait()
-        reply = json.loads(line)
-        if 'ok' not in reply:
-            print(f'  ! bridge: {reply.get("error")}')
+        if not head.startswith(b'{"id":1,"ok":'):
+            print(f'  ! bridge: no record ({head!r}…)')
             return None
-        # Text and Word versions count lines; decks count slides.
-        record = reply['ok']
-        return elapsed, len(record['lines'] if 'lines' in record else record['slides']), len(line)
+        return elapsed, count, received
     return once
 
 
