@@ -1,9 +1,7 @@
 // The sidebar's judged counts as the core answers them for the report the comparison and the
 // marks make now. Asked again when either changes; an answer for an older question is dropped.
 // Null until the first answer for the current report arrives; while marks change, the count
-// before stays shown. The question waits until the comparison's frame has been painted: for a
-// big pair the report travels hundreds of kilobytes each way, work the first screen need not
-// wait for.
+// before stays shown.
 import { useEffect, useMemo, useState } from 'react';
 import { activeFamily, currentMode, type Comparison } from '../workspace/comparison';
 import type { Judged } from './marks';
@@ -31,39 +29,14 @@ export function useJudged(
 
   useEffect(() => {
     let live = true;
-    const cancel = afterPaint(() => {
-      review.judgedFor(report.c, report.sources).then(
-        (judged) => live && setAnswer({ report, judged }),
-        () => undefined, // a report the core refuses has no counts to show
-      );
-    });
+    review.judgedFor(report.c, report.sources).then(
+      (judged) => live && setAnswer({ report, judged }),
+      () => undefined, // a report the core refuses has no counts to show
+    );
     return () => {
       live = false;
-      cancel();
     };
   }, [review, report, marks]);
 
   return answer?.report === report ? answer.judged : null;
-}
-
-// Runs `run` once the next frame has been painted, or after a short wait where no frame comes
-// (a page in the background draws none); the answer cancels it.
-function afterPaint(run: () => void): () => void {
-  let done = false;
-  const once = () => {
-    if (done) return;
-    done = true;
-    run();
-  };
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const frame = requestAnimationFrame(() => {
-    timer = setTimeout(once, 0);
-  });
-  const fallback = setTimeout(once, 250);
-  return () => {
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(fallback);
-    if (timer !== undefined) clearTimeout(timer);
-  };
 }
