@@ -315,6 +315,28 @@ TEST(SlideRender, LinesSitOnFontIndependentBaselines) {
   EXPECT_NEAR(drawn->texts[2].y, firstBaseline, 0.01);
 }
 
+TEST(SlideRender, ShrinkOnOverflowTextIsMadeSmallerUntilItFits) {
+  // Four 28-point lines in a box one inch high: the saved 90 % is not enough.
+  Deck deck;
+  std::string body =
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="3" name="Body"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>)"
+      R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="5486400" cy="914400"/></a:xfrm></p:spPr>)"
+      R"(<p:txBody><a:bodyPr><a:normAutofit fontScale="90000"/></a:bodyPr><a:lstStyle/>)";
+  for (const char* text : {"One", "Two", "Three", "Four"})
+    body += std::string(R"(<a:p><a:r><a:rPr lang="en-US" sz="2800"/><a:t>)") + text +
+            "</a:t></a:r></a:p>";
+  deck.slides = {body + "</p:txBody></p:sp>"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 4u);
+  const double size = drawn->texts[0].fontSize;
+  EXPECT_LT(size, 28 * 96.0 / 72 * 0.9);
+  // The lines fill the box, the last one's foot at most at the bottom inset.
+  const double bottom = 2 * kPixelsPerInch - 4.8;
+  EXPECT_LE(drawn->texts[3].y + 0.2 * size, bottom + 0.01);
+  EXPECT_GT(drawn->texts[3].y + 0.2 * size, bottom - 0.05 * kPixelsPerInch);
+}
+
 TEST(SlideRender, VerticalTableCellTextIsTurnedAndKeepsTheRowHeight) {
   Deck deck;
   const auto cell = [](const std::string& text, const std::string& properties) {

@@ -24,6 +24,9 @@ constexpr double kDefaultSideInsetEmu = 91440;
 constexpr double kDefaultTopInsetEmu = 45720;
 // Text without any size anywhere in its styles is 18 points.
 constexpr double kDefaultSizePt = 18;
+// Shrinking text to fit its box: the smallest scale tried, and the halvings of the search.
+constexpr double kMinAutofitScale = 0.25;
+constexpr int kAutofitSteps = 6;
 // A single-spaced line's height, in font sizes.
 constexpr double kSingleLineHeight = 1.2;
 // Superscript and subscript runs are drawn at two thirds of their size.
@@ -225,6 +228,7 @@ struct BodyProps {
   std::string vertical = "horz";
   double fontScale = 1;
   double lineReduction = 0;
+  bool shrinkOnOverflow = false;  // normAutofit: text that does not fit is made smaller
 };
 
 BodyProps bodyProps(const TextInheritance& inheritance, const pugi::xml_node& own) {
@@ -242,11 +246,13 @@ BodyProps bodyProps(const TextInheritance& inheritance, const pugi::xml_node& ow
     if (auto a = bodyPr.attribute("wrap")) out.wrap = std::string_view(a.value()) != "none";
     if (auto a = bodyPr.attribute("vert")) out.vertical = a.value();
     if (auto fit = ooxml::firstChild(bodyPr, "normAutofit")) {
+      out.shrinkOnOverflow = true;
       out.fontScale =
           std::clamp(fit.attribute("fontScale").as_double(kPercent) / kPercent, 0.01, 1.0);
       out.lineReduction =
           std::clamp(fit.attribute("lnSpcReduction").as_double() / kPercent, 0.0, 0.9);
     } else if (ooxml::firstChild(bodyPr, "noAutofit") || ooxml::firstChild(bodyPr, "spAutoFit")) {
+      out.shrinkOnOverflow = false;
       out.fontScale = 1;
       out.lineReduction = 0;
     }
@@ -301,9 +307,11 @@ std::string upper(std::string text) {
 }
 
 BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
-                      const TextInheritance& inheritance, double boxWidth) {
+                      const TextInheritance& inheritance, double boxWidth,
+                      std::optional<double> fontScale = std::nullopt) {
   BodyLayout out;
   out.body = bodyProps(inheritance, ooxml::firstChild(textBody, "bodyPr"));
+  if (fontScale) out.body.fontScale = *fontScale;
   const double width = std::max(1.0, boxWidth - out.body.left - out.body.right);
   std::vector<pugi::xml_node> listStyles = inheritance.listStyles;
   listStyles.push_back(ooxml::firstChild(textBody, "lstStyle"));
@@ -526,8 +534,25 @@ void drawTextBody(RenderContext& context, const pugi::xml_node& textBody,
   if (!textBody) return;
   const BodyProps body = bodyProps(inheritance, ooxml::firstChild(textBody, "bodyPr"));
   const bool vertical = isVerticalText(body.vertical);
-  const BodyLayout layout = layoutBody(context, textBody, inheritance, vertical ? box.h : box.w);
+  const double width = vertical ? box.h : box.w;
+  const std::size_t textBytes = context.textBytes;
+  BodyLayout layout = layoutBody(context, textBody, inheritance, width);
   if (layout.lines.empty()) return;
+  // Shrink-on-overflow text is drawn at the largest scale (below the saved one) at which it
+  // fits its box: the saved scale is only what the saving program last computed.
+  const double room = (vertical ? box.w : box.h) - layout.body.top - layout.body.bottom;
+  if (layout.body.shrinkOnOverflow && room > 0 && layout.height > room &&
+      layout.body.fontScale > kMinAutofitScale) {
+    double fits = kMinAutofitScale, tooBig = layout.body.fontScale;
+    for (int step = 0; step < kAutofitSteps; ++step) {
+      const double scale = (fits + tooBig) / 2;
+      context.textBytes = textBytes;
+      (layoutBody(context, textBody, inheritance, width, scale).height <= room ? fits : tooBig) =
+          scale;
+    }
+    context.textBytes = textBytes;
+    layout = layoutBody(context, textBody, inheritance, width, fits);
+  }
   drawLayout(context, layout, box);
 }
 
