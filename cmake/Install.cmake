@@ -1,13 +1,14 @@
 # What `cmake --install` lays out and `cpack -G DEB` packages: the command line (`quillo`),
-# the desktop app it starts (`quillo-app`, with the UI embedded in it), quillo-bridge, the
+# the programs it starts (`quillo-compare` for comparisons of other files than plain texts,
+# `quillo-app`, the desktop app with the UI embedded in it), quillo-bridge, the
 # desktop entry, the icon in the hicolor theme, the AppStream metadata and the man page.
 # The package's dependencies come from the binaries themselves (dpkg-shlibdeps).
 include(GNUInstallDirs)
 
-# src/cli/main.cpp looks for the app at bin/../lib/quillo/quillo-app.
+# src/cli/main.cpp looks for the programs it starts in bin/../lib/quillo/.
 set(QUILLO_APP_DIR lib/quillo)
 install(TARGETS quillo quillo-bridge RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS quillo-app RUNTIME DESTINATION ${QUILLO_APP_DIR})
+install(TARGETS quillo-app quillo-compare RUNTIME DESTINATION ${QUILLO_APP_DIR})
 
 set(QUILLO_DATA ${CMAKE_SOURCE_DIR}/data)
 set(QUILLO_DATA_OUT ${CMAKE_BINARY_DIR}/data)

@@ -105,13 +105,14 @@ struct Version {
 };
 
 Result<std::vector<Version>> readVersions(const std::vector<std::string>& paths,
+                                          const VersionReader& readVersion,
                                           const Progress& progress) {
   std::vector<Version> versions;
   std::vector<intake::FileStub> stubs;
   for (const auto& path : paths) {
     if (progress) progress("正在读取「" + lastPart(path) + "」…");
     // A PDF's recognition tells which page it is at.
-    auto read = intake::readVersionPath(path, {.progress = progress});
+    auto read = readVersion(path, {.progress = progress});
     if (!read) return fail(read.error());
     Json record = std::move(read->record);
     Version version;
@@ -378,12 +379,12 @@ Result<OutputForm> outputFormFor(const std::string& reportPath) {
 }
 
 Result<CompareResult> compareFiles(const CompareRequest& request, OutputForm form,
-                                   const Progress& progress) {
+                                   const VersionReader& read, const Progress& progress) {
   std::vector<std::string> paths;
   paths.reserve(request.paths.size());
   for (const auto& path : request.paths) paths.push_back(absolutePath(path));
   if (auto checked = checkSelection(paths); !checked) return fail(checked.error());
-  QUILLO_TRY(auto versions, readVersions(paths, progress));
+  QUILLO_TRY(auto versions, readVersions(paths, read, progress));
   if (progress) progress("正在比较…");
   const engine::CompareOptions options{request.ignoreSpace, request.ignoreCase};
   const std::string& family = versions.front().family();

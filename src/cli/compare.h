@@ -6,6 +6,9 @@
 // versions and the overview for three to five, and the review report the app exports with every
 // change unjudged.
 //
+// The versions are read by the reader the caller gives: the full one (every family), or one
+// for plain texts alone in a program that links no document library.
+//
 // Failures are the user's message (the app's own wording wherever the app has one); nothing is
 // written on failure.
 #pragma once
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "core/intake/version.h"
 #include "core/util/result.h"
 
 namespace quillo::cli {
@@ -28,10 +32,14 @@ struct CompareResult {
 // Stage texts for a progress line ("正在读取「a.md」…"); may be empty.
 using Progress = std::function<void(const std::string&)>;
 
+// Reads one version by its path, as intake::readVersionPath does.
+using VersionReader =
+    std::function<Result<intake::ReadVersion>(const std::string&, const intake::ReadHooks&)>;
+
 // The output form a report file name asks for: .md, .html or .json (any case).
 Result<OutputForm> outputFormFor(const std::string& reportPath);
 
 Result<CompareResult> compareFiles(const CompareRequest& request, OutputForm form,
-                                   const Progress& progress = {});
+                                   const VersionReader& read, const Progress& progress = {});
 
 }  // namespace quillo::cli

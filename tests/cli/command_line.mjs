@@ -55,11 +55,17 @@ write('resorted.csv', 'id,v\n2,b\n1,a\n');
 // Workbooks, PDFs and decks (see make_documents.py for what differs).
 execFileSync('/usr/bin/python3', [join(dirname(fileURLToPath(import.meta.url)), 'make_documents.py'), work]);
 copyFileSync(join(work, 'left.pdf'), join(work, 'same.pdf'));
+// PDFs under text names: the content says what they are.
+copyFileSync(join(work, 'left.pdf'), join(work, 'left pdf.txt'));
+copyFileSync(join(work, 'right.pdf'), join(work, 'right pdf.txt'));
 // Pictures: 200 × 100 against 200 × 120 with a changed band, and an identical copy.
 copyFileSync(join(fixtures, 'images', 'before.png'), join(work, 'before.png'));
 copyFileSync(join(fixtures, 'images', 'after.png'), join(work, 'after.png'));
 copyFileSync(join(fixtures, 'images', 'before.png'), join(work, 'before copy.png'));
 write('notes.txt', 'x\n');
+// x and y inserted after a, c and c2 deleted.
+write('lines_before.txt', 'a\nb\nc\nc2\nd\n');
+write('lines_after.txt', 'a\nx\ny\nb\nd\n');
 mkdirSync(join(work, 'folder_a'));
 mkdirSync(join(work, 'folder_b'));
 
@@ -217,6 +223,34 @@ const cases = [
     },
   },
   {
+    why: 'inserted and deleted lines in Markdown: the side without lines is an empty block, not blank lines',
+    args: ['compare', 'lines_before.txt', 'lines_after.txt', '--report', 'one-sided.md'],
+    status: 1,
+    check: () => {
+      const md = report('one-sided.md');
+      const item = (heading, before, after) =>
+        `## ${heading}\n\n人工结论 · 未判断\n\n原文\n\n\`\`\`\n${before}\`\`\`\n\n修订\n\n\`\`\`\n${after}\`\`\``;
+      assert.ok(md.includes(item('第 2–3 行', '\n', 'x\ny\n')), md);
+      assert.ok(md.includes(item('原第 3–4 行', 'c\nc2\n', '\n')), md);
+    },
+  },
+  {
+    why: 'the same in HTML: the empty side is an empty block',
+    args: ['compare', 'lines_before.txt', 'lines_after.txt', '--report', 'one-sided.html'],
+    status: 1,
+    check: () => {
+      const html = report('one-sided.html');
+      assert.ok(html.includes('<pre class="before"><span></span></pre><h3>修订</h3><pre class="after"><span>x\ny</span></pre>'), html);
+      assert.ok(html.includes('<pre class="before"><span>c\nc2</span></pre><h3>修订</h3><pre class="after"><span></span></pre>'), html);
+    },
+  },
+  {
+    why: 'PDFs under text names are compared as PDFs, as the app reads them',
+    args: ['compare', 'left pdf.txt', 'right pdf.txt', '--report', 'pdf-named-text.json'],
+    status: 1,
+    check: () => assert.equal(JSON.parse(report('pdf-named-text.json')).changes.length, 2),
+  },
+  {
     why: 'white space differences count unless ignored',
     args: ['compare', 'spaced.txt', 'plain.txt', '--report', 'space.json'],
     status: 1,
@@ -240,6 +274,13 @@ const cases = [
       assert.equal(r.stderr, `无法检查 ${join(work, 'missing.md')}：No such file or directory (os error 2)\n`);
       assert.equal(report('kept.md'), 'old report');
     },
+  },
+  {
+    why: 'a named pipe is refused without being opened (opening it would wait for a writer)',
+    before: () => execFileSync('mkfifo', [join(work, 'pipe.txt')]),
+    args: ['compare', 'pipe.txt', 'notes.txt', '--report', 'never.md'],
+    status: 2,
+    stderr: `此路径不是普通文件或文件夹：${join(work, 'pipe.txt')}\n`,
   },
   {
     why: 'six files: the group limit',
@@ -438,6 +479,7 @@ const cases = [
         md.split('\n').filter((line) => line.startsWith('## ')),
         ['## 第 1 页 → 第 1 页 · 正文修改 · 第 3 行', '## — → 第 3 页 · 新增页 · 第 1–2 行'],
       );
+      assert.ok(md.includes('## — → 第 3 页 · 新增页 · 第 1–2 行\n\n人工结论 · 未判断\n\n原文\n\n```\n\n```\n'), 'nothing before an added page');
       assert.match(md, /```\nFees are due in March\.\n```\n\n修订\n\n```\nFees are due in April\.\n```/);
     },
   },

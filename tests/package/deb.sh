@@ -39,7 +39,7 @@ dpkg_root -i "$deb" >"$artifacts/package-dpkg.log" 2>&1 || { cat "$artifacts/pac
 
 share=$root/usr/share
 expected=(
-  usr/bin/quillo usr/bin/quillo-bridge usr/lib/quillo/quillo-app
+  usr/bin/quillo usr/bin/quillo-bridge usr/lib/quillo/quillo-app usr/lib/quillo/quillo-compare
   usr/share/applications/com.quillo.app.desktop usr/share/metainfo/com.quillo.app.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/com.quillo.app.svg usr/share/man/man1/quillo.1.gz
 )
@@ -64,6 +64,12 @@ printf 'a\nc\n' >"$work/two.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quillo" compare "$work/one.txt" "$work/two.txt" \
   --report "$work/r.md"
 [ $? -eq 1 ] && grep -q '^## ' "$work/r.md" || fail "installed quillo compare"
+# Other families are compared by the installed quillo-compare.
+printf 'a,b\n1,2\n' >"$work/one.csv"
+printf 'a,b\n1,3\n' >"$work/two.csv"
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quillo" compare "$work/one.csv" "$work/two.csv" \
+  --report "$work/t.md"
+[ $? -eq 1 ] && grep -q '^## Sheet1!B2$' "$work/t.md" || fail "installed quillo compare of tables"
 
 # The installed app starts and shows its window.
 if [ -n "${DISPLAY:-}" ]; then

@@ -1,53 +1,18 @@
 #include "core/intake/version.h"
 
-#include <atomic>
-#include <chrono>
-
-#include "core/files/local_files.h"
 #include "core/intake/families.h"
 #include "core/intake/image_decode.h"
-#include "core/intake/text_decode.h"
+#include "core/intake/version_record.h"
 #include "core/intake/word_body.h"
 #include "core/intake/workbook.h"
 #include "core/pdf/read_pages.h"
 #include "core/slides/read_slides.h"
-#include "core/util/size_label.h"
+#include "core/util/json_read.h"
+#include "core/util/lines.h"
 #include "core/util/utf8.h"
 
 namespace quillo::intake {
 namespace {
-
-// The largest picture file taken: far above any real photo, and its decoded pixels are bounded
-// again by `kMaxImagePixels`.
-constexpr std::size_t kMaxImageSourceBytes = 384u << 20;
-
-// How much of a file read by path each family takes, judged by the name before reading. The
-// bytes are held whole, by the core and by the window, and the content travels to the web view
-// once more as JSON, so each bound sits well above real documents of the family and below what
-// would exhaust memory:
-// - text: lines of text answered as JSON strings; 128 MiB is millions of lines, more than a
-//   line comparison can show usefully;
-// - Word and workbooks: packages whose parts are bounded again when unpacked; 256 MiB holds
-//   documents full of pictures;
-// - pictures: 384 MiB, the picture files' own bound;
-// - PDF and decks: scanned pages and embedded media are large; 512 MiB, the general bound.
-std::uint64_t readLimitFor(std::string_view family) {
-  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
-  if (family == kFamilyText) return 128 * kMiB;
-  if (family == kFamilyWord || family == kFamilyTable) return 256 * kMiB;
-  if (family == kFamilyImage) return kMaxImageSourceBytes;
-  return files::kMaxLocalFileBytes;
-}
-
-std::string base36(std::uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string out;
-  do {
-    out.insert(out.begin(), kDigits[value % 36]);
-    value /= 36;
-  } while (value != 0);
-  return out;
-}
 
 // Line terminators as a multi-line pattern sees them: LF, CR, U+2028, U+2029.
 bool isLineTerminator(std::string_view s, std::size_t i) {
@@ -89,46 +54,13 @@ bool looksLikeMarkdown(std::string_view s) {
   return false;
 }
 
-// The lines as a JSON array, each string moved in (a conversion from the vector would copy
-// every line).
-Json stringArray(std::vector<std::string>&& lines) {
-  Json out = Json::array();
-  auto& items = out.get_ref<Json::array_t&>();
-  items.reserve(lines.size());
-  for (auto& line : lines) items.emplace_back(std::move(line));
-  return out;
-}
-
-Json baseRecord(const std::string& id, const std::string& name, const std::string& source,
-                const std::string* path, std::uint64_t sizeBytes, const std::string& ext,
-                const FamilyRecord& family) {
-  // Room for the content fields that follow (lines, headings, paragraphs, picture fields).
-  Json record = objectWithRoom(16);
-  record["id"] = id;
-  record["name"] = name;
-  record["source"] = source;
-  if (path != nullptr) record["path"] = *path;
-  record["sizeBytes"] = sizeBytes;
-  record["sizeLabel"] = formatSize(sizeBytes);
-  record["ext"] = ext;
-  record["formatLabel"] = family.label;
-  record["family"] = family.family;
-  return record;
-}
-
 // Reads the family's content into the record, a table's sheets and a picture's pixels into
 // `out`; failures are raw (not yet wrapped).
 Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecord& family,
                          const std::optional<std::string>& sniffed, const ReadHooks& hooks,
                          ReadVersion& out) {
   const auto& bytes = *file.bytes;
-  if (family.family == kFamilyText) {
-    if (sniffed == "application/zip") return fail(archiveMessage(file.name));
-    auto lines = decodeTextLines(bytes, file.name);
-    if (!lines) return fail(lines.error());
-    record["lines"] = stringArray(std::move(*lines));
-    return Unit{};
-  }
+  if (family.family == kFamilyText) return fillTextLines(record, file, sniffed);
   if (family.family == kFamilyWord) {
     auto body = readWordBody(bytes, file.name);
     if (!body) return fail(body.error());
@@ -197,32 +129,6 @@ Result<Unit> fillContent(Json& record, const FileObject& file, const FamilyRecor
 
 }  // namespace
 
-std::string newVersionId() {
-  static std::atomic<std::uint64_t> sequence{1};
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  const std::uint64_t n = sequence.fetch_add(1, std::memory_order_relaxed);
-  return "ver-" + base36(static_cast<std::uint64_t>(ms)) + "-" + std::to_string(n);
-}
-
-std::string pathSource(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t begin = 0;
-  while (begin <= path.size()) {
-    auto end = path.find_first_of("/\\", begin);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > begin) parts.push_back(path.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  if (parts.size() < 2) return "本地文件";
-  return "本地文件 · " + std::string(parts[parts.size() - 2]);
-}
-
-std::string wrapReadError(std::string_view name, const std::string& message) {
-  if (message.find("「" + std::string(name) + "」") != std::string::npos) return message;
-  return "无法读取「" + std::string(name) + "」：" + message;
-}
-
 Result<ReadVersion> readVersionFile(FileObject file, const ReadHooks& hooks) {
   if (!file.bytes) file.bytes = std::make_shared<const std::vector<std::uint8_t>>();
   if (auto refusal = checkFileName(file.name)) return fail(wrapReadError(file.name, *refusal));
@@ -241,27 +147,10 @@ Result<ReadVersion> readVersionFile(FileObject file, const ReadHooks& hooks) {
 }
 
 Result<ReadVersion> readVersionPath(const std::string& path, const ReadHooks& hooks) {
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  if (name.empty()) name = "未命名文件";
-  if (auto refusal = checkFileName(name)) return fail(*refusal);
-  auto bytes = files::readLocalFile(path, readLimitFor(classifyFile(name, "").family));
-  if (!bytes) return fail(wrapReadError(name, bytes.error()));
-  auto version = readVersionFile(
-      FileObject{name, "", std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))},
-      hooks);
+  QUILLO_TRY(auto file, readPathFile(path));
+  auto version = readVersionFile(std::move(file), hooks);
   if (!version) return version;
-  // Rebuild the head so `path` sits in its place in the field order.
-  Json& old = version->record;
-  Json record = objectWithRoom(old.size() + 1);
-  for (auto it = old.begin(); it != old.end(); ++it) {
-    if (it.key() == "source") {
-      record["source"] = pathSource(path);
-      record["path"] = path;
-    } else {
-      record[it.key()] = std::move(it.value());
-    }
-  }
-  version->record = std::move(record);
+  version->record = withPathFields(std::move(version->record), path);
   return version;
 }
 

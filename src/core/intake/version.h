@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,11 @@ struct ReadHooks {
 
 Result<ReadVersion> readVersionFile(FileObject file, const ReadHooks& hooks = {});
 Result<ReadVersion> readVersionPath(const std::string& path, const ReadHooks& hooks = {});
+
+// `readVersionPath` for a file of the text family, answered exactly alike; nullopt for a file
+// whose name or content says another family. It links none of the other families' readers,
+// so a program that compares texts alone loads none of their libraries.
+Result<std::optional<ReadVersion>> readTextVersionPath(const std::string& path);
 
 // Text pasted for the slot `letter`; "剪贴板里没有可比较的文本或文件" when it is blank.
 Result<Json> pastedTextVersion(std::string_view text, std::string_view letter);

@@ -340,6 +340,50 @@ TEST(Version, EveryFixtureReadsOrIsRefusedByName) {
   EXPECT_GT(files, 40u);  // pictures, texts, Word documents and broken packages
 }
 
+// The text reader of the command line answers every text file exactly as the full reader does
+// (record and refusal alike, but for the version id), and leaves every other family to it.
+TEST(Version, TextReaderAnswersAsTheFullReader) {
+  char pattern[] = "/tmp/quillo-intake-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const auto copy = [&](const fs::path& from, const std::string& name) {
+    fs::copy_file(from, root / name);
+    return (root / name).string();
+  };
+  std::ofstream(root / "packed.txt", std::ios::binary) << "PK\x03\x04 not text";
+  std::vector<std::string> texts = {(root / "packed.txt").string(), (root / "missing.md").string(),
+                                    root.string() + "/"};
+  for (const auto& entry : fs::directory_iterator(kFixtures / "text")) {
+    texts.push_back(entry.path().string());
+  }
+  for (const auto& path : texts) {
+    SCOPED_TRACE(path);
+    auto full = readVersionPath(path);
+    auto text = readTextVersionPath(path);
+    ASSERT_EQ(text.ok(), full.ok());
+    if (!full.ok()) {
+      EXPECT_EQ(text.error(), full.error());
+      continue;
+    }
+    ASSERT_TRUE(text->has_value());
+    Json fullRecord = full->record;
+    Json textRecord = (*text)->record;
+    EXPECT_NE(textRecord["id"], fullRecord["id"]);
+    fullRecord["id"] = textRecord["id"] = "";
+    EXPECT_EQ(dumpCompact(textRecord), dumpCompact(fullRecord));
+  }
+  // Another family by name, or by content under a text name.
+  for (const auto& path :
+       {copy(kFixtures / "photo.png", "photo.png"), copy(kFixtures / "photo.png", "photo.txt"),
+        copy(kFixtures / "plain.docx", "plain.docx")}) {
+    SCOPED_TRACE(path);
+    auto text = readTextVersionPath(path);
+    ASSERT_TRUE(text.ok()) << text.error();
+    EXPECT_FALSE(text->has_value());
+  }
+  fs::remove_all(root);
+}
+
 TEST(Version, ReadsTextFilesInEachEncodingByPath) {
   const std::vector<std::string> lines = {"第一行 first", "second ünïcode"};
   const struct {
