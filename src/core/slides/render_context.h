@@ -91,9 +91,11 @@ pugi::xml_node themeStyle(const RenderContext& context, const char* list, int in
 // A picture element (`<image>`) for a blip, cropped by `sourceRect` and clipped to `box`.
 void drawPicture(RenderContext& context, const pugi::xml_node& blip,
                  const pugi::xml_node& sourceRect, const Box& box);
-// The same for a picture part named directly (`blip` only brings its effects, and may be empty).
+// The same for a picture part named directly (`blip` only brings its effects, and may be empty),
+// clipped to `outline` (a path in the box's own space, from its top left) when one is given.
 void drawPicturePart(RenderContext& context, const std::string& partName,
-                     const pugi::xml_node& blip, const pugi::xml_node& sourceRect, const Box& box);
+                     const pugi::xml_node& blip, const pugi::xml_node& sourceRect, const Box& box,
+                     const std::string& outline = {});
 
 // A table graphic frame's table drawn in `box`.
 void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& box);

@@ -235,7 +235,8 @@ void drawPicture(RenderContext& context, const pugi::xml_node& blip,
 }
 
 void drawPicturePart(RenderContext& context, const std::string& partName,
-                     const pugi::xml_node& blip, const pugi::xml_node& sourceRect, const Box& box) {
+                     const pugi::xml_node& blip, const pugi::xml_node& sourceRect, const Box& box,
+                     const std::string& outline) {
   if (partName.empty() || box.w <= 0 || box.h <= 0) return;
   auto bytes = context.model.partBytes(partName);
   if (bytes == nullptr) return;
@@ -255,9 +256,15 @@ void drawPicturePart(RenderContext& context, const std::string& partName,
 
   std::string& out = context.svg.body();
   const std::string clip = context.svg.nextId();
-  context.svg.defs() += "<clipPath id=\"" + clip + "\"><rect x=\"" + svgNumber(box.x) + "\" y=\"" +
-                        svgNumber(box.y) + "\" width=\"" + svgNumber(box.w) + "\" height=\"" +
-                        svgNumber(box.h) + "\"/></clipPath>";
+  if (outline.empty()) {
+    context.svg.defs() += "<clipPath id=\"" + clip + "\"><rect x=\"" + svgNumber(box.x) +
+                          "\" y=\"" + svgNumber(box.y) + "\" width=\"" + svgNumber(box.w) +
+                          "\" height=\"" + svgNumber(box.h) + "\"/></clipPath>";
+  } else {
+    context.svg.defs() += "<clipPath id=\"" + clip + "\"><path d=\"" + outline +
+                          "\" transform=\"translate(" + svgNumber(box.x) + " " + svgNumber(box.y) +
+                          ")\"/></clipPath>";
+  }
   out += "<g clip-path=\"url(#" + clip + ")\"" + boxTransform(box, true) + "><image x=\"" +
          svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" + svgNumber(w) + "\" height=\"" +
          svgNumber(h) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:" + *mime + ";base64,";

@@ -278,9 +278,7 @@ struct Drawer {
     pugi::xml_node pictureFill;
     const std::string fill = fillOf(chain, groupFill, box, pictureFill);
     const std::string stroke = strokeOf(chain);
-    if (pictureFill)
-      drawPicture(context, ooxml::firstChild(pictureFill, "blip"),
-                  ooxml::firstChild(pictureFill, "srcRect"), box);
+    if (pictureFill) drawPictureFill(chain, pictureFill, box);
     drawOutline(chain, box, fill, stroke);
     if (kind == "sp") {
       Box textBox = box;
@@ -291,9 +289,7 @@ struct Drawer {
     }
   }
 
-  void drawOutline(const std::vector<pugi::xml_node>& chain, const Box& box,
-                   const std::string& fill, const std::string& stroke) {
-    if (fill == " fill=\"none\"" && stroke == " stroke=\"none\"") return;
+  static pugi::xml_node geometryOf(const std::vector<pugi::xml_node>& chain) {
     pugi::xml_node geometry;
     for (const auto& shape : chain) {
       const pugi::xml_node properties = spPr(shape);
@@ -301,6 +297,24 @@ struct Drawer {
           (geometry = ooxml::firstChild(properties, "custGeom")))
         break;
     }
+    return geometry;
+  }
+
+  // A picture filling a shape shows only inside the shape's outline.
+  void drawPictureFill(const std::vector<pugi::xml_node>& chain, const pugi::xml_node& pictureFill,
+                       const Box& box) {
+    const Outline outline = shapeOutline(geometryOf(chain), box.w, box.h);
+    const pugi::xml_node blip = ooxml::firstChild(pictureFill, "blip");
+    if (!blip || context.part == nullptr) return;
+    drawPicturePart(context, context.part->target(ooxml::prefixedAttribute(blip, "embed").value()),
+                    blip, ooxml::firstChild(pictureFill, "srcRect"), box,
+                    outline.open ? std::string() : outline.path);
+  }
+
+  void drawOutline(const std::vector<pugi::xml_node>& chain, const Box& box,
+                   const std::string& fill, const std::string& stroke) {
+    if (fill == " fill=\"none\"" && stroke == " stroke=\"none\"") return;
+    const pugi::xml_node geometry = geometryOf(chain);
     const Outline outline = shapeOutline(geometry, box.w, box.h);
     if (outline.path.empty()) return;
     std::string& out = context.svg.body();
@@ -435,9 +449,7 @@ struct Drawer {
     pugi::xml_node pictureFill;
     const std::string fill = fillOf(chain, {}, box, pictureFill);
     const std::string stroke = strokeOf(chain);
-    if (pictureFill)
-      drawPicture(context, ooxml::firstChild(pictureFill, "blip"),
-                  ooxml::firstChild(pictureFill, "srcRect"), box);
+    if (pictureFill) drawPictureFill(chain, pictureFill, box);
     drawOutline(chain, box, fill, stroke);
     // The text may have its own box (txXfrm) inside the shape.
     Box textBox = box;

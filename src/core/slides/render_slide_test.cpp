@@ -297,6 +297,36 @@ TEST(SlideRender, PictureIsEmbeddedAndCropped) {
   EXPECT_DOUBLE_EQ(image.node().attribute("x").as_double(), 0);
 }
 
+TEST(SlideRender, PictureFillIsClippedToTheShapesOutline) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+  Deck deck;
+  deck.extraParts = {{"ppt/media/image1.png", std::string(kPng, sizeof kPng - 1)}};
+  deck.slideRelationships = render_testing::relationship("rId7", "image", "../media/image1.png");
+  const auto filled = [](const char* geometry) {
+    return std::string(
+               R"(<p:sp><p:nvSpPr><p:cNvPr id="4" name="e"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>)"
+               R"(<a:xfrm><a:off x="914400" y="914400"/><a:ext cx="914400" cy="914400"/></a:xfrm><a:prstGeom prst=")") +
+           geometry +
+           R"("><a:avLst/></a:prstGeom><a:blipFill><a:blip r:embed="rId7"/><a:stretch><a:fillRect/></a:stretch></a:blipFill></p:spPr></p:sp>)";
+  };
+  deck.slides = {filled("ellipse")};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  const pugi::xpath_node image = drawn->document.select_node("//image");
+  ASSERT_TRUE(image);
+  const std::string clip = image.parent().attribute("clip-path").value();
+  ASSERT_TRUE(clip.starts_with("url(#"));
+  const std::string id = clip.substr(5, clip.size() - 6);
+  const pugi::xpath_node shape =
+      drawn->document.select_node(("//clipPath[@id='" + id + "']/*").c_str());
+  ASSERT_TRUE(shape);
+  // The ellipse's outline, curves and all, placed at the shape's box (not the box itself).
+  EXPECT_STREQ(shape.node().name(), "path");
+  EXPECT_NE(std::string_view(shape.node().attribute("d").value()).find_first_of("CA"),
+            std::string_view::npos);
+  EXPECT_STREQ(shape.node().attribute("transform").value(), "translate(96 96)");
+}
+
 TEST(SlideRender, LinesSitOnFontIndependentBaselines) {
   // Single spacing is 1.2 sizes per line and the first baseline one size below the inset,
   // whichever font draws the line.
