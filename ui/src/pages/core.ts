@@ -28,16 +28,19 @@ const pagedSide = (v: Version) =>
     ? { id: v.id, family: v.family, pages: v.pages ?? [] }
     : { id: v.id, family: v.family, slides: v.slides ?? [] };
 
-// Options are given only in the document body view; elsewhere pages compare exactly.
+// Options are given only in the document body view; elsewhere pages compare exactly. With the
+// visual check's results (by pair key) the pairs' statuses include the appearance.
 export function comparePages(
   left: Version,
   right: Version,
   options: PageOptions | null,
+  visualResults?: Readonly<Record<string, unknown>>,
 ): Promise<PageComparisonRecord> {
   return invoke<PageComparisonRecord>('compare_pages', {
     left: pagedSide(left),
     right: pagedSide(right),
     ...(options ? { options } : {}),
+    ...(visualResults ? { visualResults } : {}),
   });
 }
 

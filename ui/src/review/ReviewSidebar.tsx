@@ -76,8 +76,8 @@ export function ReviewSidebar({
   const table = useWorkbook(ws, c);
   const pages = usePageComparison(ws, c);
   // The report waits while page pairs of the shown comparison await their visual check.
-  const visualPending = pages.model?.visualPending ?? 0;
-  useEffect(() => review.setReportPending(visualPending > 0), [review, visualPending]);
+  const visualPending = (pages.model?.visualPending ?? 0) > 0 || (pages.model?.visualBusy ?? false);
+  useEffect(() => review.setReportPending(visualPending), [review, visualPending]);
   const panel = choosePanel(c, overview.value !== null);
   // The plain table view lists the shown sheet's text changes; its counts are that sheet's.
   const sheetText = table.now?.sheet && table.text ? table.text : null;

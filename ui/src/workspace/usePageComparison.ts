@@ -2,7 +2,7 @@
 // core's record, the listed and selected page pairs, the selected pair's line diff, and the
 // operations that select pairs and line changes, step, and filter. Null for other families
 // and until the core has answered.
-import { useCallback, useMemo } from 'react';
+import { useCallback, useEffect, useMemo, useSyncExternalStore } from 'react';
 import {
   activeLineChange,
   focusLineChange,
@@ -35,6 +35,9 @@ export interface PageComparison extends PageComparisonRecord {
   setOnlyChanged: (on: boolean) => void;
   stepChange: (delta: 1 | -1) => void;
   pagerInfo: PagePager;
+  // PDF pairs: the visual check of the page pairs still runs, or its last results are not in
+  // the record yet (the report waits).
+  visualBusy: boolean;
 }
 
 export interface PageAnswer {
@@ -50,7 +53,29 @@ export function usePageComparison(ws: Workspace, c: Comparison): PageAnswer {
     () => (input ? ws.peekPages(input) : undefined),
     () => ws.pages(input!),
   );
-  const record = answer.value;
+  const textRecord = answer.value;
+  // PDF pairs: the visual check of the text comparison's pairs, its results merged in by the
+  // core as they arrive. Only the check of these versions and pairs counts.
+  const checked =
+    input && textRecord && input.left.family === 'pdf' && input.right.family === 'pdf' ? input : null;
+  const checkedPairs = textRecord?.textPages;
+  useEffect(() => {
+    if (checked && checkedPairs) ws.visualChecks.ensure(checked.left.id, checked.right.id, checkedPairs);
+  }, [ws, checked, checkedPairs]);
+  const progress = useSyncExternalStore(ws.visualChecks.subscribe, () =>
+    checked && checkedPairs
+      ? ws.visualChecks.progress(checked.left.id, checked.right.id, checkedPairs)
+      : null,
+  );
+  useCoreAnswer(
+    checked && progress
+      ? JSON.stringify([checked.key, progress.check, progress.done, progress.finished])
+      : null,
+    () => (checked && progress ? ws.peekVisualPages(checked, progress) : undefined),
+    () => ws.visualPages(checked!, progress!),
+  );
+  // The newest record with visual results for this input (arrivals re-render through `merged`).
+  const record = (input && ws.shownPages(input)) ?? textRecord;
   const visible = useMemo(
     () => (record ? visiblePages(record, c.page.onlyChanged) : []),
     [record, c.page.onlyChanged],
@@ -68,7 +93,7 @@ export function usePageComparison(ws: Workspace, c: Comparison): PageAnswer {
     (change: (r: PageComparisonRecord, c: Comparison) => Comparison['page']) =>
       ws.update((s) => {
         const now = pageInput(s);
-        const r = now && ws.peekPages(now);
+        const r = now && ws.shownPages(now);
         return r ? setPageSelection(s, change(r, s)) : s;
       }),
     [ws],
@@ -111,6 +136,7 @@ export function usePageComparison(ws: Workspace, c: Comparison): PageAnswer {
       setOnlyChanged,
       stepChange,
       pagerInfo: pagePager(record, selected),
+      visualBusy: checked ? ws.visualBusy(checked, progress) : false,
     },
     loading: false,
     error: null,

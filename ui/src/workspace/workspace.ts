@@ -20,6 +20,7 @@ import {
 import { CoreCache } from './coreCache';
 import { comparePages, readPdfPage } from '../pages/core';
 import { applyRerun, canRerun, rerunKey } from '../pages/rerun';
+import { VisualChecks, type VisualProgress } from '../visual/visualCheck';
 import type { PageComparisonRecord, PagePair, PageRecord } from '../pages/types';
 import {
   overviewInput,
@@ -84,6 +85,16 @@ export class Workspace {
   private readonly sheetTexts = new CoreCache<SheetTextDiff>(16);
   private readonly pageComparisons = new CoreCache<PageComparisonRecord>(4);
   private readonly pageDiffs = new CoreCache<PairDiff>(32);
+  private readonly visualRecords = new CoreCache<PageComparisonRecord>(4);
+  private latestVisual: {
+    inputKey: string;
+    check: string;
+    done: number;
+    key: string;
+    record: PageComparisonRecord;
+  } | null = null;
+  // The window's visual check of PDF page pairs (one at a time).
+  readonly visualChecks = new VisualChecks();
   // Each overview jump gets a number; an answer for an older one is dropped.
   private jumpSerial = 0;
 
@@ -122,6 +133,40 @@ export class Workspace {
 
   pages(input: PageInput): Promise<PageComparisonRecord> {
     return this.pageComparisons.get(input.key, () => comparePages(input.left, input.right, input.options));
+  }
+
+  // The page comparison with the visual check's results so far merged in (PDF pairs). The
+  // newest answer for the input is what the views and the report show (shownPages).
+  visualPages(input: PageInput, progress: VisualProgress): Promise<PageComparisonRecord> {
+    const key = visualKey(input, progress);
+    return this.visualRecords.get(key, async () => {
+      const record = await comparePages(input.left, input.right, input.options, progress.results);
+      const latest = this.latestVisual;
+      const newer =
+        latest?.inputKey !== input.key || latest.check !== progress.check || latest.done <= progress.done;
+      if (newer)
+        this.latestVisual = { inputKey: input.key, check: progress.check, done: progress.done, key, record };
+      return record;
+    });
+  }
+
+  peekVisualPages(input: PageInput, progress: VisualProgress): PageComparisonRecord | undefined {
+    return this.visualRecords.peek(visualKey(input, progress));
+  }
+
+  // The record the views show: with the visual check's results when there are any for the
+  // input, else the text comparison.
+  shownPages(input: PageInput): PageComparisonRecord | undefined {
+    const latest = this.latestVisual;
+    if (latest?.inputKey === input.key) return latest.record;
+    return this.pageComparisons.peek(input.key);
+  }
+
+  // Whether the report must still wait for the visual check of this input: its check runs, or
+  // its final results are not merged into the shown record yet.
+  visualBusy(input: PageInput, progress: VisualProgress | null): boolean {
+    if (!progress) return false;
+    return !progress.finished || this.latestVisual?.key !== visualKey(input, progress);
   }
 
   peekPages(input: PageInput): PageComparisonRecord | undefined {
@@ -292,7 +337,7 @@ export class Workspace {
       };
     }
     const gin = pageInput(c);
-    if (gin) return { pairDiff: null, overview: null, pages: this.pageComparisons.peek(gin.key) ?? null };
+    if (gin) return { pairDiff: null, overview: null, pages: this.shownPages(gin) ?? null };
     const pin = pairInput(c);
     const oin = overviewInput(c);
     return {
@@ -402,6 +447,9 @@ export class Workspace {
     return this.engine.findPairChange(row, target.id, diff);
   }
 }
+
+const visualKey = (input: PageInput, progress: VisualProgress) =>
+  JSON.stringify([input.key, progress.check, progress.done, progress.finished]);
 
 const pageDiffKey = (input: PageInput, pair: PagePair) => JSON.stringify([input.key, pair.key]);
 
