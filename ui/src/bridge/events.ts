@@ -35,4 +35,12 @@ declare global {
 
 export function installHostEventEntry(target: Window = window): void {
   target.__quilloHostEvent = deliver;
+  // Against quillo-bridge the host's events arrive on its event stream instead.
+  if (target.location.protocol !== 'quillo:' && typeof EventSource === 'function') {
+    const stream = new EventSource('/events');
+    stream.onmessage = (message: MessageEvent) => {
+      const event = JSON.parse(String(message.data)) as { name?: unknown; payload?: unknown };
+      if (typeof event.name === 'string') deliver(event.name, event.payload);
+    };
+  }
 }
