@@ -39,4 +39,32 @@ describe('host events', () => {
     target.__quilloHostEvent!('quillo://ping', 5);
     expect(seen).toHaveBeenCalledWith(5);
   });
+
+  it('takes events from the bridge event stream only for pages served over http', () => {
+    const streams: { url: string; onmessage: ((m: { data: string }) => void) | null }[] = [];
+    class FakeEventSource {
+      onmessage: ((m: { data: string }) => void) | null = null;
+      constructor(readonly url: string) {
+        streams.push(this);
+      }
+    }
+    vi.stubGlobal('EventSource', FakeEventSource);
+    try {
+      for (const location of [undefined, { protocol: 'quillo:' }, { protocol: 'file:' }])
+        installHostEventEntry({ location } as unknown as Window);
+      expect(streams).toHaveLength(0);
+
+      installHostEventEntry({ location: { protocol: 'http:' } } as unknown as Window);
+      expect(streams.map((s) => s.url)).toEqual(['/events']);
+      const seen = vi.fn();
+      listen('quillo://visual-check', seen);
+      const send = (data: string) => streams[0]!.onmessage!({ data });
+      send('not json');
+      send('{"payload":1}');
+      send(JSON.stringify({ name: 'quillo://visual-check', payload: { done: 2 } }));
+      expect(seen.mock.calls).toEqual([[{ done: 2 }]]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });

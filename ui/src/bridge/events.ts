@@ -35,12 +35,19 @@ declare global {
 
 export function installHostEventEntry(target: Window = window): void {
   target.__quilloHostEvent = deliver;
-  // Against quillo-bridge the host's events arrive on its event stream instead.
-  if (target.location.protocol !== 'quillo:' && typeof EventSource === 'function') {
+  // Against quillo-bridge the host's events arrive on its event stream instead (a page served
+  // over http); the desktop host's own scheme and pages without a location have none.
+  const protocol = target.location?.protocol;
+  if ((protocol === 'http:' || protocol === 'https:') && typeof EventSource === 'function') {
     const stream = new EventSource('/events');
     stream.onmessage = (message: MessageEvent) => {
-      const event = JSON.parse(String(message.data)) as { name?: unknown; payload?: unknown };
-      if (typeof event.name === 'string') deliver(event.name, event.payload);
+      let event: { name?: unknown; payload?: unknown };
+      try {
+        event = JSON.parse(String(message.data)) as typeof event;
+      } catch {
+        return;
+      }
+      if (typeof event?.name === 'string') deliver(event.name, event.payload);
     };
   }
 }
