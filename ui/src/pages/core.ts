@@ -1,6 +1,6 @@
 // The page comparison and the page commands as the views call them: compare_pages over the
 // page lists of two versions, a PDF page drawn by the core, and one PDF page read again.
-import { invoke } from '../bridge';
+import { invoke, invokeWithCode } from '../bridge';
 import type { Version } from '../intake/types';
 import type { LayoutLine, PageComparisonRecord, PageRecord } from './types';
 
@@ -23,25 +23,33 @@ export function layoutOf(version: Version, page: number): LayoutLine[] {
   return ((version.pdfLayout as LayoutLine[][] | undefined)?.[page] ?? []) as LayoutLine[];
 }
 
-const pagedSide = (v: Version) =>
+// A version's side of compare_pages: its page list, or its id while the core holds its pages.
+export const pagedSide = (v: Version) =>
   v.family === 'pdf'
     ? { id: v.id, family: v.family, pages: v.pages ?? [] }
     : { id: v.id, family: v.family, slides: v.slides ?? [] };
+export const heldPagesSide = (v: Version) => ({ id: v.id, heldPages: true });
 
 // Options are given only in the document body view; elsewhere pages compare exactly. With the
-// visual check's results (by pair key) the pairs' statuses include the appearance.
-export function comparePages(
-  left: Version,
-  right: Version,
+// visual check's results (by pair key) the pairs' statuses include the appearance. Rejects with
+// the core's failure (message and code).
+export function comparePageSides(
+  left: unknown,
+  right: unknown,
   options: PageOptions | null,
   visualResults?: Readonly<Record<string, unknown>>,
 ): Promise<PageComparisonRecord> {
-  return invoke<PageComparisonRecord>('compare_pages', {
-    left: pagedSide(left),
-    right: pagedSide(right),
+  return invokeWithCode<PageComparisonRecord>('compare_pages', {
+    left,
+    right,
     ...(options ? { options } : {}),
     ...(visualResults ? { visualResults } : {}),
   });
+}
+
+// A page read again replaces the core's held page, so comparisons by id see what the UI shows.
+export function replaceHeldPage(versionId: string, index: number, page: PageRecord): Promise<unknown> {
+  return invokeWithCode('replace_held_page', { id: versionId, index, page });
 }
 
 export interface DrawnPage {

@@ -56,8 +56,11 @@ const LINES_NOT_HELD: FailureCode = 'lines-not-held';
 const notHeld = new Set<string>();
 const heldSide = (v: Version) => ({ id: v.id, heldLines: true });
 
+// A version whose held copy no longer matches the UI's is sent in full from now on.
+export const forgetHeld = (id: string): void => void notHeld.add(id);
+
 // `call` rejects with a Failure (invokeWithCode); what this answers rejects with the message.
-async function withHeld<T>(
+export async function withHeld<T>(
   versions: readonly Version[],
   held: (v: Version) => object,
   given: (v: Version) => unknown,

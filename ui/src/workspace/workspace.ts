@@ -18,7 +18,8 @@ import {
   type Comparison,
 } from './comparison';
 import { CoreCache } from './coreCache';
-import { comparePages, readPdfPage } from '../pages/core';
+import { readPdfPage, replaceHeldPage } from '../pages/core';
+import { comparePages } from './heldPages';
 import { applyRerun, canRerun, rerunKey } from '../pages/rerun';
 import { VisualChecks, type VisualProgress } from '../visual/visualCheck';
 import type { PageComparisonRecord, PagePair, PageRecord } from '../pages/types';
@@ -37,7 +38,7 @@ import {
   type SheetTextInput,
   type WorkbookInput,
 } from './derived';
-import type { WorkspaceEngine } from './engine';
+import { forgetHeld, type WorkspaceEngine } from './engine';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { stepChange, type Derived } from './stepping';
 import { carrySelection, ROWS_PER_PAGE, type Carried } from './workbookNav';
@@ -177,8 +178,8 @@ export class Workspace {
   pageDiff(input: PageInput, pair: PagePair): Promise<PairDiff> {
     return this.pageDiffs.get(pageDiffKey(input, pair), () =>
       this.engine.alignSheetTexts(
-        pageSide(input.left, pair.leftIndex, pair.before?.lines),
-        pageSide(input.right, pair.rightIndex, pair.after?.lines),
+        pageSide(pair, 'A', pair.before?.lines),
+        pageSide(pair, 'B', pair.after?.lines),
         input.options ?? NO_OPTIONS,
       ),
     );
@@ -393,7 +394,16 @@ export class Workspace {
         this.host.showToast(outcome.kept);
         return;
       }
-      this.update((s) => replaceVersion(s, outcome.version));
+      // The core's held page first, so the comparison the new record starts sees the new page;
+      // should the core refuse, the version's pages travel in full from now on.
+      await replaceHeldPage(versionId, page, result.page).catch(() => forgetHeld(versionId));
+      if (!stillCompared()) return;
+      // Applied to the version as it is now (another page's re-run may have landed meanwhile).
+      this.update((s) => {
+        const now = s.versions.find((v) => v.id === versionId);
+        const applied = now && applyRerun(now, page, result);
+        return applied && 'version' in applied ? replaceVersion(s, applied.version) : s;
+      });
       this.host.showToast(outcome.toast);
     } catch (error) {
       if (stillCompared()) this.host.showToast(String(error));
