@@ -160,6 +160,8 @@ export function ReviewSidebar({
         if (!pages.model) return null;
         return (
           <PageReview
+            // Another pair or another model connection start the explanations afresh.
+            key={JSON.stringify([aiScope, leftId, rightId])}
             record={pages.model}
             selectedKey={pages.model.selected?.key ?? null}
             pageDiff={pages.model.pageDiff}
