@@ -4,6 +4,8 @@ import type { WorkspaceEngine } from './engine';
 import type { OverviewRow, PairDiff } from './engineTypes';
 import { diffOfKinds, textVersion } from './testing';
 import { Workspace } from './workspace';
+import type { PageInput } from './derived';
+import type { PagePair } from '../pages/types';
 
 const [A, B, C] = ['a', 'b', 'c'].map((id) => textVersion(id));
 const row: OverviewRow = {
@@ -110,5 +112,27 @@ describe('jumping from the overview', () => {
     ws.swap();
     expect(state()).toMatchObject({ leftId: 'b', rightId: 'a' });
     expect(toasts).toEqual(['已交换左右版本']);
+  });
+});
+
+describe('the line diff of a page pair', () => {
+  it('names its sides by the pair key and the side letter, with options only from the input', async () => {
+    const { ws } = setup(spaceOn, { exact: 0, loose: 0 });
+    const seen: unknown[] = [];
+    ws.engine.alignSheetTexts = async (left, right, opts) => {
+      seen.push([left, right, opts]);
+      return diffOfKinds(['m']);
+    };
+    const key = JSON.stringify(['pdf', 'a', 'b', 2, null]);
+    const pair = { key, leftIndex: 2, rightIndex: null, before: { lines: ['x'] } } as unknown as PagePair;
+    const input = { key: 'in', left: A, right: B, options: null } as unknown as PageInput;
+    await ws.pageDiff(input, pair);
+    expect(seen).toEqual([
+      [
+        { id: `${key}/A`, lines: ['x'] },
+        { id: `${key}/B`, lines: [] },
+        { ignoreSpace: false, ignoreCase: false },
+      ],
+    ]);
   });
 });

@@ -463,10 +463,11 @@ const visualKey = (input: PageInput, progress: VisualProgress) =>
 
 const pageDiffKey = (input: PageInput, pair: PagePair) => JSON.stringify([input.key, pair.key]);
 
-// One page's lines as a diff side: the id names the version and the page, so change keys made
-// from it never meet another page's.
-const pageSide = (version: Version, index: number | null, lines: string[] | undefined) => ({
-  id: JSON.stringify([version.id, index]),
+// One page's lines as a diff side: the id is the page pair's key (which holds both version ids
+// and page indices) and the side's letter, so change keys made from it never meet another page's
+// and match the redline of the same pages.
+const pageSide = (pair: PagePair, side: 'A' | 'B', lines: string[] | undefined) => ({
+  id: `${pair.key}/${side}`,
   lines: lines ?? [],
 });
 
