@@ -89,12 +89,18 @@ await run(async () => {
         assert.equal(await views.getByRole('radio', { checked: true }).textContent(), '原件对照');
         // Four changed pairs: the edited page, the inserted one, the scanned one, the moved one.
         await stepperShows(page, '1 / 4');
+        // The pairs with equal text are checked in appearance; the report waits until they are.
+        await page.waitForFunction(
+          () => !document.querySelector('.quillo-report-foot button[aria-haspopup="menu"]')?.disabled,
+          null,
+          { timeout: 30000 },
+        );
         assert.deepEqual(await pickerRows(page), [
           ['第 1 页 → 第 1 页', '正文修改 · Quarterly report', true],
           ['— → 第 2 页', '新增页 · Chapter one: Overview', false],
-          ['第 2 页 → 第 3 页', '正文相同 · Chapter two: Methods', false],
+          ['第 2 页 → 第 3 页', '正文与外观相同 · Chapter two: Methods', false],
           ['第 3 页 → 第 4 页', '正文待核对 · 无可提取文字', false],
-          ['第 5 页 → 第 5 页', '正文相同 · Appendix: Tables', false],
+          ['第 5 页 → 第 5 页', '正文与外观相同 · Appendix: Tables', false],
           ['第 4 页 → 第 6 页', '调序 · Chapter four: Results', false],
         ]);
 
@@ -178,7 +184,7 @@ await run(async () => {
         await page.keyboard.press('Control+f');
         await page.getByRole('textbox', { name: '搜索差异' }).fill('Samples');
         await waitText(page, '.quillo-find-count', '1 / 2');
-        await waitText(page, '.quillo-page-status', '正文相同');
+        await waitText(page, '.quillo-page-status', '正文与外观相同');
         assert.equal(
           await page
             .getByRole('button', { name: '选择对照页' })
