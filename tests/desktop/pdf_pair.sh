@@ -22,7 +22,10 @@ mkdir -p "$work/out"
 # The save dialog starts in the app's working directory.
 cd "$work/out" || fail "no output directory"
 start_app "$app" "$work" "$left" "$right"
-wait_compared "$artifacts/desktop-pdf-compare.png" || fail "the PDF pair was not compared"
+# The document views' switch ("原件对照" …) sits left of the text views' one: its current view
+# is drawn in dark text in the middle of the toolbar.
+wait_area "$artifacts/desktop-pdf-compare.png" 300x28+540+10 'min < 0.3' ||
+  fail "the PDF pair was not compared"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The export button at the right of the sidebar's foot stays disabled while page pairs await
@@ -45,7 +48,8 @@ sleep 1
 xdotool windowfocus --sync "$dialog" key Return
 wait_file "$expected" || { ls -R "$work/out" >&2; fail "the report was not saved under its default name"; }
 cp "$expected" "$artifacts/desktop-pdf-report.md"
-grep -qx '# 审阅报告 · two_paragraphs\.pdf ⇄ paragraph_and_link\.pdf' "$expected" ||
+# The title is inline Markdown: its underscores are escaped.
+grep -Fqx '# 审阅报告 · two\_paragraphs.pdf ⇄ paragraph\_and\_link.pdf' "$expected" ||
   fail "unexpected title line: $(head -1 "$expected")"
 grep -q '^## 第 1 页 → 第 1 页 · 正文修改 · 第 2 行$' "$expected" || fail "no item for the edited first page"
 grep -q '^## — → 第 2 页 · 新增页 · 第 1 行$' "$expected" || fail "no item for the added second page"
