@@ -77,6 +77,13 @@ describe('re-running recognition in the workspace', () => {
     const read = vi
       .spyOn(core, 'readPdfPage')
       .mockImplementation(() => new Promise((resolve) => (finish = resolve)));
+    // The core's held page is replaced before the window's version, so a comparison by id
+    // started by the new version sees the new page.
+    const versionWhenReplaced: unknown[] = [];
+    const replace = vi.spyOn(core, 'replaceHeldPage').mockImplementation(async () => {
+      versionWhenReplaced.push((state().versions[0].pages as PageRecord[])[1].lines);
+      return true;
+    });
     const { ws, toasts, state } = setup();
     const first = ws.rerun('a', 1);
     expect(ws.isRerunning(state(), 'a', 1)).toBe(true);
@@ -89,6 +96,8 @@ describe('re-running recognition in the workspace', () => {
     expect(ws.isRerunning(state(), 'a', 1)).toBe(false);
     expect((state().versions[0].pages as PageRecord[])[1].lines).toEqual(['新识别']);
     expect(toasts).toEqual(['第 2 页已重新识别']);
+    expect(replace.mock.calls).toEqual([['a', 1, { lines: ['新识别'], ocr: 'recognized' }]]);
+    expect(versionWhenReplaced).toEqual([['旧识别']]);
   });
 
   it('says nothing when the version left the comparison meanwhile', async () => {
