@@ -4,6 +4,9 @@
 #include "core/pdf/page_render.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/read_pages.h"
+#include "core/pixels/pixel_compare.h"
+#include "core/pixels/stats_json.h"
+#include "core/visual/visual_check.h"
 #include "dispatch/commands.h"
 #include "dispatch/read_tickets.h"
 #include "dispatch/served_images.h"
@@ -16,11 +19,26 @@ namespace {
 constexpr double kMinPageWidth = 1;
 constexpr double kMaxPageWidth = 3000;
 
-Result<intake::CachedFile> heldPdf(const Json& args) {
-  const std::string id = args.at("id").get<std::string>();
+Result<intake::CachedFile> heldPdf(const Json& args, const char* arg = "id") {
+  const std::string id = args.at(arg).get<std::string>();
   auto file = heldVersionFile(id);
   if (!file) return fileReleased(id);
   return std::move(*file);
+}
+
+// Page `pageArg` of the held PDF named by `idArg`, drawn at the visual check's scale.
+Result<visual::PageBitmap> heldPageBitmap(const Json& args, const char* idArg,
+                                          const char* pageArg) {
+  auto file = heldPdf(args, idArg);
+  if (!file) return fail(file.error());
+  auto document = pdf::PdfDocument::open(*file->bytes, file->name);
+  if (!document) return fail(document.error());
+  const auto page = args.at(pageArg).get<std::uint64_t>();
+  if (page >= static_cast<std::uint64_t>((*document)->pageCount()))
+    return fail(pdf::unreadableMessage(file->name));
+  auto bitmap = visual::renderPdfPageBitmap(**document, static_cast<int>(page), nullptr);
+  if (!bitmap) return fail(pdf::unreadableMessage(file->name));
+  return std::move(*bitmap);
 }
 
 }  // namespace
@@ -52,6 +70,33 @@ void addPdfCommands(CommandTable& table) {
                out["path"] = serveImage(std::move(*png), "image/png", callerWindow(args));
                out["width"] = bitmap->width;
                out["height"] = bitmap->height;
+               return Value{std::move(out)};
+             }});
+
+  // Two pages of held PDFs drawn at the visual check's scale and compared pixel by pixel. The
+  // answer carries the statistics, their share text and the path of the difference picture
+  // (PNG) on the served-image route, kept for the calling window; the page's bitmaps are gone
+  // before the picture is encoded.
+  table.add({"compare_pdf_page_pixels",
+             {{"left", ArgKind::String},
+              {"leftPage", ArgKind::UInt},
+              {"right", ArgKind::String},
+              {"rightPage", ArgKind::UInt}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto left = heldPageBitmap(args, "left", "leftPage");
+               if (!left) return fail(left.error());
+               auto right = heldPageBitmap(args, "right", "rightPage");
+               if (!right) return fail(right.error());
+               std::vector<std::uint8_t> diff(pixels::canvasBytes(left->view(), right->view()));
+               const auto stats = pixels::comparePixels(left->view(), right->view(), diff.data());
+               *left = {};
+               *right = {};
+               auto png = intake::encodePng(stats.width, stats.height, diff);
+               if (!png) return fail("无法生成像素差异图");
+               Json out = pixels::toJson(stats);
+               out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
+               out["diffImage"] = serveImage(std::move(*png), "image/png", callerWindow(args));
                return Value{std::move(out)};
              }});
 

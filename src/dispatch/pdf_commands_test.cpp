@@ -65,6 +65,34 @@ TEST_F(PdfCommands, PagesAreDrawnAtTheRequestedWidth) {
   EXPECT_EQ(pngSize(std::get<Bytes>(thumbnail.value()).data).first, 180u);
 }
 
+TEST_F(PdfCommands, TwoPagesComparedAtTheCheckScaleServeTheirDifferencePicture) {
+  const std::string id = readVersion();
+  const auto compare = [&](int leftPage, int rightPage) {
+    auto reply = call("compare_pdf_page_pixels", {{"left", id},
+                                                  {"leftPage", leftPage},
+                                                  {"right", id},
+                                                  {"rightPage", rightPage},
+                                                  {"$window", "main"}});
+    EXPECT_TRUE(reply.ok()) << (reply.ok() ? "" : reply.error());
+    return reply.ok() ? answerJson(reply.value()) : Json();
+  };
+  const Json same = compare(0, 0);
+  // US Letter at 1.5 pixels per point.
+  EXPECT_EQ(same["width"], 918);
+  EXPECT_EQ(same["height"], 1188);
+  EXPECT_EQ(same["changedPixels"], 0);
+  EXPECT_EQ(same["share"], "0%");
+
+  const Json other = compare(0, 1);
+  EXPECT_GT(other["changedPixels"].get<std::uint64_t>(), 0u);
+  EXPECT_LT(other["diffPercent"].get<double>(), 5.0);
+  const auto served = servedImage(other["diffImage"].get<std::string>());
+  ASSERT_TRUE(served.has_value());
+  EXPECT_EQ(served->contentType, "image/png");
+  EXPECT_EQ(pngSize(*served->bytes), (std::pair<std::uint32_t, std::uint32_t>{918, 1188}));
+  releaseWindowImages("main");
+}
+
 TEST_F(PdfCommands, OnePageReadAgain) {
   const std::string id = readVersion();
   auto reply = call("read_pdf_page", {{"id", id}, {"page", 1}});
@@ -91,6 +119,14 @@ TEST_F(PdfCommands, Refusals) {
        "render_pdf_page",
        {{"id", id}, {"page", 0}, {"width", 0}},
        "invalid args `width` for command `render_pdf_page`: expected 1 to 3000 pixels"},
+      {"left page past the end",
+       "compare_pdf_page_pixels",
+       {{"left", id}, {"leftPage", 2}, {"right", id}, {"rightPage", 0}},
+       general},
+      {"right version released",
+       "compare_pdf_page_pixels",
+       {{"left", id}, {"leftPage", 0}, {"right", "ver-gone"}, {"rightPage", 0}},
+       "版本「ver-gone」的文件已释放"},
       {"released",
        "read_pdf_page",
        {{"id", "ver-gone"}, {"page", 0}},

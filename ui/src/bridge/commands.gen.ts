@@ -17,6 +17,7 @@ export const COMMAND_NAMES = [
   'compare_folders',
   'compare_image_versions',
   'compare_pages',
+  'compare_pdf_page_pixels',
   'compare_pixels',
   'compare_sheets',
   'compare_workbooks',

@@ -1,9 +1,11 @@
 // The "页面视觉" body of a page pair with two pages: both pages drawn, compared pixel by pixel,
-// and the difference picture shown with the share of differing pixels.
+// and the difference picture shown with the share of differing pixels. Two PDF pages are drawn
+// and compared by the core, which serves the difference picture by path; slides are drawn here
+// and their pixels compared by the core.
 import { useEffect, useRef, useState } from 'react';
 import type { Version } from '../intake/types';
 import type { PagePair } from '../pages/types';
-import { comparePictures, pagePicture, type PixelAnswer } from './pagePictures';
+import { comparePdfPages, comparePictures, pagePicture, type PixelAnswer } from './pagePictures';
 
 export const DRAWING_PAGES = '正在绘制原页…';
 export const COMPARING_PAGES = '正在比较页面像素…';
@@ -13,6 +15,7 @@ type Stage =
   | { at: 'drawing' }
   | { at: 'comparing' }
   | { at: 'done'; answer: PixelAnswer }
+  | { at: 'served'; share: string; diffImage: string }
   | { at: 'failed'; message: string };
 
 export function PagePixels({ left, right, pair }: { left: Version; right: Version; pair: PagePair }) {
@@ -21,6 +24,15 @@ export function PagePixels({ left, right, pair }: { left: Version; right: Versio
 
   useEffect(() => {
     let live = true;
+    if (left.family === 'pdf' && right.family === 'pdf') {
+      comparePdfPages(left.id, pair.leftIndex!, right.id, pair.rightIndex!).then(
+        ({ share, diffImage }) => live && setStage({ at: 'served', share, diffImage }),
+        () => live && setStage({ at: 'failed', message: PAGES_NOT_DRAWN }),
+      );
+      return () => {
+        live = false;
+      };
+    }
     const drawn = Promise.all([pagePicture(left, pair.leftIndex!), pagePicture(right, pair.rightIndex!)]);
     drawn.then(
       ([a, b]) => {
@@ -48,6 +60,13 @@ export function PagePixels({ left, right, pair }: { left: Version; right: Versio
   }, [stage]);
 
   if (stage.at === 'failed') return <div className="quillo-view-message">{stage.message}</div>;
+  if (stage.at === 'served')
+    return (
+      <div className="quillo-page-pixels">
+        <div className="quillo-page-pixels-share">{`本组页面有 ${stage.share} 的像素不同`}</div>
+        <img src={stage.diffImage} alt="" className="quillo-page-pixels-canvas" aria-label="像素差异" />
+      </div>
+    );
   if (stage.at !== 'done')
     return (
       <div className="quillo-view-message">{stage.at === 'drawing' ? DRAWING_PAGES : COMPARING_PAGES}</div>

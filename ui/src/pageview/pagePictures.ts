@@ -62,6 +62,31 @@ export async function pagePicture(version: Version, index: number): Promise<Rgba
   }
 }
 
+// Two PDF pages drawn by the core at the visual check's scale and compared there: the
+// statistics with their share text and the difference picture, served by path.
+export interface ServedPixelAnswer {
+  width: number;
+  height: number;
+  changedPixels: number;
+  diffPercent: number;
+  share: string;
+  diffImage: string;
+}
+
+export function comparePdfPages(
+  leftId: string,
+  leftPage: number,
+  rightId: string,
+  rightPage: number,
+): Promise<ServedPixelAnswer> {
+  return invoke<ServedPixelAnswer>('compare_pdf_page_pixels', {
+    left: leftId,
+    leftPage,
+    right: rightId,
+    rightPage,
+  });
+}
+
 export async function comparePictures(left: Rgba, right: Rgba): Promise<PixelAnswer> {
   const side = (p: Rgba) => ({ width: p.width, height: p.height, data: bytesArg(p.data) });
   const answer = await invoke<Omit<PixelAnswer, 'diff' | 'share'> & { diff: { $bytes: string } }>(
