@@ -7,8 +7,8 @@ daff (installed for the benchmarks only: `npm install --prefix bench`) and print
 File (generated into a temporary folder by openpyxl's write-only mode): one sheet, a header row
 and 100,000 rows of numbers, repeated and unique strings and fractions.
 Peer: `openpyxl.load_workbook(path, read_only=True)` and every cell value of every row, in a
-child process. Ours: quillo-bridge `read_version` (sheets of typed cells, the JSON reply received
-in full), in a child process. Wall time is the best of the rounds; peak memory is the child's
+child process. Ours: quillo-bridge `read_version` (the sheets of typed cells held in the core,
+as the app holds them, the record listing their names and sizes received), in a child process. Wall time is the best of the rounds; peak memory is the child's
 maximum resident size. Ratio = peer time ÷ ours, so above 1 means ours is faster. Only figures
 within one run mean anything: the machine is shared. 
 Comparison (two CSV files; the right one has every 1000th row's price changed, every 5000th row
@@ -170,7 +170,7 @@ def main():
         answer = json.loads(ours[0][2])
         if 'ok' not in answer:
             sys.exit('read_version failed: ' + answer.get('error', '?'))
-        cells = sum(len(r['cells']) for s in answer['ok']['sheets'] for r in s['rows'])
+        cells = sum(s['cellCount'] for s in answer['ok']['sheets'])
         cpu = children_cpu()
         peer = [timed(['/usr/bin/python3', '-c', PEER, path]) for _ in range(args.rounds)]
         peer_cpu = (children_cpu() - cpu) / args.rounds

@@ -56,7 +56,9 @@ std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
   return lines;
 }
 
-// The record as its compact JSON text, the lines and sheets written from the held lists.
+// The record as its compact JSON text, the lines written from the held list. A table's sheets
+// stay in the core: the record lists each sheet's name and sizes, and the views ask for rows
+// and texts by the version's id (a big workbook's cells never travel as one answer).
 std::string recordText(const Json& record, const std::vector<std::string>* lines,
                        const std::vector<sheets::Sheet>* sheets) {
   std::string out;
@@ -74,7 +76,7 @@ std::string recordText(const Json& record, const std::vector<std::string>* lines
       out.push_back('[');
       for (std::size_t i = 0; i < sheets->size(); ++i) {
         if (i > 0) out.push_back(',');
-        sheets::appendJson(out, (*sheets)[i]);
+        sheets::appendSizes(out, (*sheets)[i]);
       }
       out.push_back(']');
     } else {

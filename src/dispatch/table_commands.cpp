@@ -8,6 +8,7 @@
 // pages of rows (`sheet_rows`) and for find hits (`find_sheet_cells`) by the comparison's
 // token; a token no longer held is refused with the comparison-not-held code and the view
 // asks for the comparison again.
+#include <algorithm>
 #include <cctype>
 #include <list>
 #include <mutex>
@@ -323,10 +324,24 @@ void addTableCommands(CommandTable& table) {
                                          flag(args, "byAddress"), *options))}};
              }});
 
+  // The sheet given by value, or named in a version the core holds ({version, name}: a name
+  // the version lacks is no sheet, as null is).
   table.add({"sheet_to_lines",
-             {{"sheet", ArgKind::Any, true}},
+             {{"sheet", ArgKind::Any, true},
+              {"version", ArgKind::String, true},
+              {"name", ArgKind::String, true}},
              Runs::Worker,
              [](const Json& args) -> Reply {
+               if (args.contains("version") && args.at("version").is_string()) {
+                 const auto held = heldVersionSheets(args.at("version").get<std::string>());
+                 if (!held) return linesNotHeld();
+                 const std::string name = args.contains("name") && args.at("name").is_string()
+                                              ? args.at("name").get<std::string>()
+                                              : std::string();
+                 const auto found = std::find_if(held->begin(), held->end(),
+                                                 [&](const Sheet& s) { return s.name == name; });
+                 return Value{Json(sheets::sheetToLines(found != held->end() ? &*found : nullptr))};
+               }
                auto sheet = readOptionalSheet("sheet_to_lines", "sheet", args);
                if (!sheet) return errorOf(sheet);
                return Value{Json(sheets::sheetToLines(*sheet ? &**sheet : nullptr))};

@@ -18,7 +18,9 @@ TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
   ASSERT_TRUE(read.ok()) << read.error();
   const Json version = json(read);
   const std::string id = version.at("id");
-  ASSERT_EQ(version.at("sheets").size(), 1u);
+  // The record names the sheet and its sizes; the cells stay in the core.
+  EXPECT_EQ(version.at("sheets"),
+            Json::parse(R"([{"name":"Sheet1","rowCount":3,"columnCount":2,"cellCount":6}])"));
 
   auto right = call("parse_text_table", {{"text", "id,qty\n2,20\n1,11\n"}, {"ext", "CSV"}});
   ASSERT_TRUE(right.ok());
@@ -68,6 +70,10 @@ TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
   EXPECT_EQ(json(call("column_letters", {{"index", 27}})), "AB");
   EXPECT_EQ(json(call("sheet_to_lines", {{"sheet", json(right)}})),
             Json::array({"id,qty", "2,20", "1,11", ""}));
+  // A held sheet by its version and name; a name the version lacks is no sheet.
+  EXPECT_EQ(json(call("sheet_to_lines", {{"version", id}, {"name", "Sheet1"}})),
+            Json::array({"id,qty", "1,10", "2,20", ""}));
+  EXPECT_EQ(json(call("sheet_to_lines", {{"version", id}, {"name", "Other"}})), Json::array());
 
   // Once released, the id is refused with the code that makes the caller send the sheets.
   ASSERT_TRUE(call("release_versions", {{"ids", Json::array({id})}}).ok());
@@ -76,6 +82,9 @@ TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
                                              {"byAddress", false}});
   ASSERT_FALSE(released.ok());
   EXPECT_EQ(released.errorCode(), kLinesNotHeldCode);
+  auto lines = call("sheet_to_lines", {{"version", id}, {"name", "Sheet1"}});
+  ASSERT_FALSE(lines.ok());
+  EXPECT_EQ(lines.errorCode(), kLinesNotHeldCode);
 }
 
 TEST_F(TableCommands, KeptComparisonIsServedByPagesAndFind) {

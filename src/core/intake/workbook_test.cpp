@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pugixml.hpp>
+#include <random>
 
 #include "core/intake/corpus_sweep.h"
 #include "core/intake/workbook_testing.h"
@@ -138,6 +140,78 @@ TEST(Xlsx, CellTypesAndValues) {
             "D5 date 2024-03-01T10:20:30.000Z\n"
             "A6 number 7\n"
             "B6 number 8\n");
+}
+
+// The shared strings as a tree reader sees them: each item's own <t>, or the first <t> of each
+// run, joined (before the _xHHHH_ escapes are read; the fragments below have none).
+std::vector<std::string> sharedStringsByTree(const std::string& xml) {
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+  std::vector<std::string> out;
+  auto local = [](const pugi::xml_node& n) {
+    const std::string_view name = n.name();
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  };
+  for (const auto& item : document.document_element().children()) {
+    if (local(item) != "si") continue;
+    std::string text;
+    for (const auto& c : item.children()) {
+      if (local(c) == "t") text += c.text().get();
+      if (local(c) != "r") continue;
+      for (const auto& t : c.children()) {
+        if (local(t) != "t") continue;
+        text += t.text().get();
+        break;
+      }
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(Xlsx, StreamedSharedStringsAgreeWithTheTree) {
+  const std::vector<std::string> items = {
+      "<si><t>plain</t></si>",
+      "<si><t xml:space=\"preserve\">  </t></si>",
+      "<si><t/></si>",
+      "<si/>",
+      "<si></si>",
+      "<si><t>a&amp;b &lt;&#x4E2D;&#25991;&gt; &quot;q&quot;</t></si>",
+      "<si><t>line\r\nnext\rlast</t></si>",
+      "<si><t>keep&#13;&#10;refs</t></si>",
+      "<si><t><![CDATA[<raw> & more]]></t></si>",
+      "<si><r><t>rich </t></r><r><rPr><b/><sz val=\"11\"/></rPr><t>text</t></r></si>",
+      "<si><r><t>first</t><t>second</t></r></si>",
+      "<si><r><rPr/></r><r><t/></r><r><t>x</t></r></si>",
+      "<si><t>base</t><rPh sb=\"0\" eb=\"1\"><t>ふり</t></rPh><phoneticPr fontId=\"1\"/></si>",
+      "<x:si><x:r><x:t>pre</x:t></x:r><x:t>fixed</x:t></x:si>",
+      "<si><t>中文</t><r><t> and runs</t></r></si>",
+  };
+  auto sst = [](const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<sst xmlns=\"" + kMain + "\" xmlns:x=\"" +
+           kMain + "\">" + body + "</sst>";
+  };
+  auto streamed = [](const std::string& xml) {
+    std::vector<std::string> out;
+    auto read = readSharedStrings(xml);
+    EXPECT_TRUE(read) << read.error();
+    if (!read) return out;
+    for (std::size_t i = 0; i < read->size(); ++i) out.emplace_back(read->at(i));
+    return out;
+  };
+  for (const auto& item : items)
+    EXPECT_EQ(streamed(sst(item)), sharedStringsByTree(sst(item))) << item;
+  // Items mixed in random orders and counts read the same as by the tree.
+  std::mt19937 random(18);
+  for (int round = 0; round < 50; ++round) {
+    std::string body;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) body += items[random() % items.size()];
+    EXPECT_EQ(streamed(sst(body)), sharedStringsByTree(sst(body))) << body;
+  }
+  EXPECT_FALSE(readSharedStrings("<sst><si><t>cut</t></si><si><t"));
+  EXPECT_FALSE(readSharedStrings(sst("<si><t>&bogus;</t></si>")));
 }
 
 TEST(Xlsx, ArrayAndSharedFormulas) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,21 +49,6 @@ std::string unescapeText(std::string_view text) {
   return out;
 }
 
-// Plain text of a string item (<si>, <is>): its own <t> or the <t> of its runs; phonetic
-// guides (<rPh>) are not part of the text.
-std::string plainText(const pugi::xml_node& item) {
-  std::string out;
-  for (const auto& c : item.children()) {
-    const auto name = ooxml::localName(c);
-    if (name == "t") {
-      out += c.text().get();
-    } else if (name == "r") {
-      out += ooxml::firstChild(c, "t").text().get();
-    }
-  }
-  return unescapeText(out);
-}
-
 // Date flags by cell style index (cellXfs order).
 std::vector<bool> dateStyles(ooxml::ZipPackage& package, const std::string& workbookPart) {
   std::vector<bool> out;
@@ -82,19 +68,6 @@ std::vector<bool> dateStyles(ooxml::ZipPackage& package, const std::string& work
     const unsigned id = xf.attribute("numFmtId").as_uint();
     const auto it = custom.find(id);
     out.push_back(it != custom.end() ? it->second : isBuiltinDateFormat(id));
-  }
-  return out;
-}
-
-Result<std::vector<std::string>> sharedStrings(ooxml::ZipPackage& package,
-                                               const std::string& workbookPart) {
-  std::vector<std::string> out;
-  auto part = ooxml::findRelatedPart(package, workbookPart, "sharedStrings");
-  if (!part || !package.contains(*part)) return out;
-  auto xml = ooxml::parsePartXml(package, *part);
-  if (!xml) return fail(xml.error());
-  for (const auto& si : (*xml)->document_element().children()) {
-    if (ooxml::localName(si) == "si") out.push_back(plainText(si));
   }
   return out;
 }
@@ -141,7 +114,7 @@ bool parseRange(std::string_view ref, ArrayRange& out) {
 }
 
 struct SheetContext {
-  const std::vector<std::string>& strings;
+  const SharedStrings& strings;
   const std::vector<bool>& dateStyle;
   bool date1904;
   std::size_t& cellBudget;
@@ -155,9 +128,11 @@ struct RawCell {
   bool hasF = false, hasV = false, hasIs = false;
 };
 
-// The sheet's rows from the part's XML, read as a stream (a sheet of a million cells is never
-// held as a tree), or a reason.
-Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sheet& sheet) {
+// The sheet's rows from its part, parsed as the part inflates (a sheet of a million cells is
+// held neither as a tree nor as text); false when the part's root is no worksheet (a dialog
+// sheet), or a reason.
+Result<bool> readSheetData(ooxml::ZipPackage& package, const std::string& part,
+                           const SheetContext& context, Sheet& sheet) {
   struct SharedMaster {
     std::string text;
     std::uint32_t row, column;
@@ -166,6 +141,9 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
   std::vector<ArrayRange> arrays;
   std::uint32_t previousRow = 0;
   Row row;
+  // The row's cells as they come; each row keeps an exact-size copy (a vector grown cell by
+  // cell holds up to twice the room, which a million cells feel).
+  std::vector<Cell> rowCells;
   std::int64_t previousColumn = -1;
 
   auto addCell = [&](const RawCell& c) -> Result<Unit> {
@@ -228,7 +206,7 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
           const auto parsed = std::from_chars(value.data(), value.data() + value.size(), index);
           if (parsed.ec != std::errc() || index >= context.strings.size())
             return fail("shared string index out of range");
-          cell.value = context.strings[index];
+          cell.value = context.strings.at(index);
           has = true;
         } else if (t == "str") {
           cell.value = unescapeText(value);
@@ -286,32 +264,31 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
     }
     if (context.cellBudget == 0) return fail("too many cells");
     --context.cellBudget;
-    row.cells.push_back(std::move(cell));
+    rowCells.push_back(std::move(cell));
     return Unit{};
   };
 
-  ooxml::XmlScanner scan(xml);
   bool inSheetData = false, inRow = false, inCell = false;
   RawCell cell;
   std::string* target = nullptr;  // the text being collected
   int phonetic = 0;               // depth inside <rPh>, whose text is not the cell's
-  for (auto kind = scan.next(); kind != ooxml::XmlScanner::Kind::Done; kind = scan.next()) {
-    if (kind == ooxml::XmlScanner::Kind::Error) return fail("bad sheet xml");
+  auto onToken = [&](const ooxml::XmlScanner& scan, ooxml::XmlScanner::Kind kind) -> Result<Unit> {
     if (kind == ooxml::XmlScanner::Kind::Text) {
       if (target != nullptr) *target += scan.text();
-      continue;
+      return Unit{};
     }
     const std::string_view name = scan.name();
     const bool start = kind == ooxml::XmlScanner::Kind::Start;
     if (name == "sheetData") {
       inSheetData = start && !scan.selfClosing();
-      continue;
+      return Unit{};
     }
-    if (!inSheetData) continue;
+    if (!inSheetData) return Unit{};
     const bool endsHere = !start || scan.selfClosing();
     if (name == "row") {
       if (start) {
         row = Row{};
+        rowCells.clear();
         previousColumn = -1;
         if (scan.hasAttribute("r")) {
           const std::string r = scan.attribute("r");
@@ -328,13 +305,16 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
         inRow = true;
       }
       if (endsHere && inRow) {
+        row.cells.assign(std::make_move_iterator(rowCells.begin()),
+                         std::make_move_iterator(rowCells.end()));
+        rowCells.clear();
         sheet.rows.push_back(std::move(row));
         row = Row{};
         inRow = false;
       }
-      continue;
+      return Unit{};
     }
-    if (!inRow) continue;
+    if (!inRow) return Unit{};
     if (name == "c") {
       if (start) {
         cell = RawCell{};
@@ -351,9 +331,9 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
         inCell = false;
         target = nullptr;
       }
-      continue;
+      return Unit{};
     }
-    if (!inCell) continue;
+    if (!inCell) return Unit{};
     if (name == "f") {
       if (start) {
         cell.hasF = true;
@@ -373,7 +353,38 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
     } else if (name == "t") {
       target = endsHere || !cell.hasIs || phonetic > 0 ? nullptr : &cell.isText;
     }
-  }
+    return Unit{};
+  };
+
+  // The part is read as it inflates: a sheet's XML is never held whole, only its cells.
+  bool rootSeen = false, notWorksheet = false;
+  std::string reason;
+  ooxml::XmlPieceScanner pieces([&](const ooxml::XmlScanner& scan, ooxml::XmlScanner::Kind kind) {
+    if (!rootSeen) {
+      if (kind == ooxml::XmlScanner::Kind::Text) return true;
+      if (kind != ooxml::XmlScanner::Kind::Start) {
+        reason = "bad sheet xml";
+        return false;
+      }
+      rootSeen = true;
+      // Dialog sheets use the worksheet relationship; the root element tells them apart.
+      if (scan.name() != "worksheet") {
+        notWorksheet = true;
+        return false;
+      }
+    }
+    auto handled = onToken(scan, kind);
+    if (!handled) reason = handled.error();
+    return handled.ok();
+  });
+  auto inflated = package.readPieces(part, [&](std::span<const std::uint8_t> piece) {
+    pieces.feed(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+  });
+  if (!inflated) return fail(inflated.error());
+  const bool whole = pieces.finish();
+  if (notWorksheet) return false;
+  if (pieces.broken() || !rootSeen) return fail("bad sheet xml");
+  if (!whole) return fail(reason);
 
   // Rows and cells in ascending order; a repeated address keeps its last cell.
   auto byNumber = [](const Row& a, const Row& b) { return a.number < b.number; };
@@ -433,10 +444,88 @@ Result<Unit> readSheetData(std::string_view xml, const SheetContext& context, Sh
     kept.push_back(std::move(row));
   }
   sheet.rows = std::move(kept);
-  return Unit{};
+  return true;
 }
 
 }  // namespace
+
+namespace {
+
+// The items of a shared strings part, token by token.
+class SharedStringsReader {
+ public:
+  bool onToken(const ooxml::XmlScanner& scan, ooxml::XmlScanner::Kind kind) {
+    if (kind == ooxml::XmlScanner::Kind::Text) {
+      if (collecting_ && depth_ == textDepth_) item_ += scan.text();
+      return true;
+    }
+    const std::string_view name = scan.name();
+    if (kind == ooxml::XmlScanner::Kind::Start) {
+      const int at = depth_;
+      if (!scan.selfClosing()) ++depth_;
+      if (at == 0 && name == "si") {
+        item_.clear();
+        inItem_ = !scan.selfClosing();
+        if (!inItem_) out_.add("");
+      } else if (inItem_ && at == 1 && name == "r") {
+        runHasText_ = false;
+      } else if (inItem_ && name == "t" && !scan.selfClosing() &&
+                 (at == 1 || (at == 2 && !runHasText_))) {
+        // An item's own text, or the first text of a run (phonetic guides are elsewhere).
+        collecting_ = true;
+        textDepth_ = depth_;
+        if (at == 2) runHasText_ = true;
+      } else if (inItem_ && name == "t" && at == 2) {
+        runHasText_ = true;
+      }
+      return true;
+    }
+    --depth_;
+    if (collecting_ && depth_ < textDepth_) collecting_ = false;
+    if (inItem_ && depth_ == 0 && name == "si") {
+      out_.add(unescapeText(item_));
+      inItem_ = false;
+    }
+    return true;
+  }
+  SharedStrings take() { return std::move(out_); }
+
+ private:
+  SharedStrings out_;
+  // Depths below the root <sst>: an item <si> at 0, its <t> and runs <r> at 1, a run's <t>
+  // at 2; `depth_` counts the elements open, less one.
+  int depth_ = -1;
+  int textDepth_ = 0;
+  bool inItem_ = false, collecting_ = false, runHasText_ = false;
+  std::string item_;
+};
+
+Result<SharedStrings> sharedStrings(ooxml::ZipPackage& package, const std::string& workbookPart) {
+  auto part = ooxml::findRelatedPart(package, workbookPart, "sharedStrings");
+  if (!part || !package.contains(*part)) return SharedStrings{};
+  SharedStringsReader reader;
+  ooxml::XmlPieceScanner pieces([&](const ooxml::XmlScanner& scan, ooxml::XmlScanner::Kind kind) {
+    return reader.onToken(scan, kind);
+  });
+  auto inflated = package.readPieces(*part, [&](std::span<const std::uint8_t> piece) {
+    pieces.feed(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+  });
+  if (!inflated) return fail(inflated.error());
+  if (!pieces.finish()) return fail("bad xml in shared strings");
+  return reader.take();
+}
+
+}  // namespace
+
+Result<SharedStrings> readSharedStrings(std::string_view xml) {
+  SharedStringsReader reader;
+  ooxml::XmlPieceScanner pieces([&](const ooxml::XmlScanner& scan, ooxml::XmlScanner::Kind kind) {
+    return reader.onToken(scan, kind);
+  });
+  pieces.feed(xml);
+  if (!pieces.finish()) return fail("bad xml in shared strings");
+  return reader.take();
+}
 
 Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const XlsxLimits& limits) {
   auto package = ooxml::ZipPackage::open(bytes, limits.zip);
@@ -465,17 +554,11 @@ Result<std::vector<Sheet>> readXlsx(std::span<const std::uint8_t> bytes, const X
     // Chart, macro and dialog sheets are not tables.
     if (!type.ends_with("/worksheet")) continue;
     if (!package->contains(rel->second.target)) return fail("listed sheet is missing");
-    auto xml = package->read(rel->second.target);
-    if (!xml) return fail(xml.error());
-    // Dialog sheets use the worksheet relationship; the root element tells them apart.
-    ooxml::XmlScanner root(*xml);
-    auto kind = root.next();
-    while (kind == ooxml::XmlScanner::Kind::Text) kind = root.next();
-    if (kind != ooxml::XmlScanner::Kind::Start) return fail("bad sheet xml");
-    if (root.name() != "worksheet") continue;
     Sheet sheet;
     sheet.name = entry.attribute("name").value();
-    if (auto read = readSheetData(*xml, context, sheet); !read) return fail(read.error());
+    auto read = readSheetData(*package, rel->second.target, context, sheet);
+    if (!read) return fail(read.error());
+    if (!*read) continue;
     out.push_back(std::move(sheet));
   }
   if (out.empty()) return fail("no worksheet");

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/ooxml/zip_package.h"
@@ -32,6 +34,29 @@ struct XlsxLimits {
   ooxml::ZipLimits zip;
   std::size_t maxCells = kMaxWorkbookCells;
 };
+
+// The workbook's shared strings as plain text (rich text as its runs' text, phonetic guides
+// left out), kept in one buffer: a workbook of a million distinct strings holds no million
+// small allocations.
+class SharedStrings {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  std::string_view at(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(text_).substr(begin, ends_[index] - begin);
+  }
+  void add(std::string_view item) {
+    text_ += item;
+    ends_.push_back(text_.size());
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
+// The shared strings part read as a stream, or a reason.
+Result<SharedStrings> readSharedStrings(std::string_view xml);
 
 Result<std::vector<sheets::Sheet>> readXlsx(std::span<const std::uint8_t> bytes,
                                             const XlsxLimits& limits);

@@ -55,6 +55,12 @@ class ZipPackage {
   Result<Unit> stream(std::string_view name,
                       const std::function<void(std::span<const std::uint8_t>)>& sink);
 
+  // The inflated entry in pieces, bounded as `read` is (a part parsed as it inflates).
+  Result<Unit> readPieces(std::string_view name,
+                          const std::function<void(std::span<const std::uint8_t>)>& sink) {
+    return inflate(name, limits_.maxEntryBytes, sink);
+  }
+
   // Another reader of the same bytes for another thread, counting against the same total.
   Result<ZipPackage> another() const;
 

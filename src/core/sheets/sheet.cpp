@@ -1,5 +1,6 @@
 #include "core/sheets/sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -125,6 +126,24 @@ void appendJson(std::string& out, const Sheet& sheet) {
     out += ",\"sourceLines\":";
     appendJsonStrings(out, *sheet.sourceLines);
   }
+  out += '}';
+}
+
+void appendSizes(std::string& out, const Sheet& sheet) {
+  std::size_t cells = 0;
+  std::uint32_t columns = 0;
+  for (const auto& row : sheet.rows) {
+    cells += row.cells.size();
+    if (!row.cells.empty()) columns = std::max(columns, row.cells.back().column + 1);
+  }
+  out += "{\"name\":";
+  appendJsonString(out, sheet.name);
+  out += ",\"rowCount\":";
+  appendJsonNumber(out, sheet.rows.size());
+  out += ",\"columnCount\":";
+  appendJsonNumber(out, columns);
+  out += ",\"cellCount\":";
+  appendJsonNumber(out, cells);
   out += '}';
 }
 

@@ -6,9 +6,9 @@
 // A sheet read from a CSV/TSV text carries the text's lines in `sourceLines`; their presence is
 // what marks a text table.
 //
-// The JSON form is the record the UI holds: sheet {name, rows, sourceLines?}, row {number,
-// cells}, cell {address, column, type, value}. Reading it back checks every field and answers a
-// reason naming the field's path when one is wrong.
+// The JSON form is the record the comparison commands take by value: sheet {name, rows,
+// sourceLines?}, row {number, cells}, cell {address, column, type, value}. Reading it back checks
+// every field and answers a reason naming the field's path when one is wrong.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,11 @@ Json toJson(const std::vector<Sheet>& sheets);
 // The same records appended as compact JSON text (the bytes `dumpCompact(toJson(…))` gives).
 void appendJson(std::string& out, const Cell& cell);
 void appendJson(std::string& out, const Sheet& sheet);
+
+// What a version record says of a sheet whose cells the core holds: {name, rowCount,
+// columnCount, cellCount} (rows holding cells, the widest row's last column + 1, all cells).
+// The views ask the core for rows and texts by the version's id.
+void appendSizes(std::string& out, const Sheet& sheet);
 
 // The records read back; a refusal names its place below the reader's own, such as
 // "left.rows[2].cells[0].type: unknown cell type `x`".

@@ -26,11 +26,20 @@ export interface Version extends FileStub {
   pages?: unknown[];
   pdfLayout?: unknown[];
   slides?: SlideRecord[];
-  sheets?: unknown[];
+  // A table's sheets by name and size; the core holds their cells and serves the views by the
+  // version's id.
+  sheets?: SheetSizes[];
   // A picture version's file as read, served by the core under this path.
   imageUrl?: string;
   width?: number;
   height?: number;
+}
+
+export interface SheetSizes {
+  name: string;
+  rowCount: number;
+  columnCount: number;
+  cellCount: number;
 }
 
 // One slide of a deck version, as the core reads it: the slide-list id, the creation id and the

@@ -65,3 +65,22 @@ describe('comparison sides name held versions by id', () => {
     await expect(hostEngine.buildOverview([version('e', []), version('f', [])], 'e')).rejects.toBe('坏了');
   });
 });
+
+describe('a sheet text comes from the sheets the core holds', () => {
+  beforeEach(() => invoke.mockReset());
+
+  it('names the version and sheet, sends a record that carries its cells once released, and asks nothing without a sheet', async () => {
+    const sheet = { name: 'Data', rows: [{ number: 1, cells: [] }] };
+    const book = { id: 'book-a', sheets: [sheet] } as unknown as Version;
+    invoke.mockResolvedValueOnce(['a,b']);
+    expect(await hostEngine.sheetToLines(book, 'Data')).toEqual(['a,b']);
+    invoke.mockRejectedValueOnce(released).mockResolvedValueOnce(['c,d']);
+    expect(await hostEngine.sheetToLines(book, 'Data')).toEqual(['c,d']);
+    expect(await hostEngine.sheetToLines(book, null)).toEqual([]);
+    expect(invoke.mock.calls).toEqual([
+      ['sheet_to_lines', { version: 'book-a', name: 'Data' }],
+      ['sheet_to_lines', { version: 'book-a', name: 'Data' }],
+      ['sheet_to_lines', { sheet, name: 'Data' }],
+    ]);
+  });
+});

@@ -5,7 +5,7 @@ import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { expandPairDiff, type CompactPairDiff } from './pairRows';
-import type { CellEntry, RowsPage, SheetRecord, WorkbookComparison } from './workbookTypes';
+import type { CellEntry, RowsPage, WorkbookComparison } from './workbookTypes';
 
 // Lines diffed as they are given (a sheet's text, a page's lines) and the id their side goes by.
 export interface SheetTextSide {
@@ -40,7 +40,8 @@ export interface WorkspaceEngine {
   // Find hits over every sheet of a kept comparison, five numbers each (sheet, position or −1
   // for the header, display column, start, end); null as for sheetRows.
   findSheetCells(comparison: string, query: string, changedOnly: boolean): Promise<number[] | null>;
-  sheetToLines(sheet: SheetRecord | null): Promise<string[]>;
+  // The text lines of a version's sheet (none without a sheet), from the sheets the core holds.
+  sheetToLines(version: Version, sheet: string | null): Promise<string[]>;
   alignSheetTexts(left: SheetTextSide, right: SheetTextSide, options: CompareOptions): Promise<PairDiff>;
   // The key a cell change's mark hangs on.
   cellChangeKey(leftId: string, rightId: string, sheetName: string, entry: CellEntry): Promise<string>;
@@ -140,7 +141,17 @@ export const hostEngine: WorkspaceEngine = {
     onKept(() => invokeWithCode('sheet_rows', { comparison, sheet, from, count, changedOnly })),
   findSheetCells: (comparison, query, changedOnly) =>
     onKept(() => invokeWithCode('find_sheet_cells', { comparison, query, changedOnly })),
-  sheetToLines: (sheet) => invoke('sheet_to_lines', { sheet }),
+  sheetToLines: (version, name) =>
+    name === null
+      ? Promise.resolve([])
+      : withHeld(
+          [version],
+          (v) => ({ version: v.id }),
+          // A record that carries its cells (only sizes come from the core: it then answers
+          // why the sheet cannot be read).
+          (v) => ({ sheet: v.sheets?.find((s) => s.name === name) ?? null }),
+          ([side]) => invokeWithCode<string[]>('sheet_to_lines', { ...(side as object), name }),
+        ),
   alignSheetTexts: (left, right, options) => invoke('align_versions', { left, right, options }),
   cellChangeKey: (leftId, rightId, sheetName, { before, after }) =>
     invoke('cell_change_key', { leftId, rightId, sheetName, entry: { before, after } }),

@@ -42,13 +42,7 @@ import { forgetHeld, type WorkspaceEngine } from './engine';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
 import { stepChange, type Derived } from './stepping';
 import { carrySelection, ROWS_PER_PAGE, type Carried } from './workbookNav';
-import type {
-  RowsPage,
-  SheetComparison,
-  SheetRecord,
-  SheetTextDiff,
-  WorkbookComparison,
-} from './workbookTypes';
+import type { RowsPage, SheetComparison, SheetTextDiff, WorkbookComparison } from './workbookTypes';
 
 const rowsPageKey = (input: WorkbookInput, sheet: number, changedOnly: boolean, page: number) =>
   JSON.stringify([input.key, sheet, changedOnly, page]);
@@ -232,11 +226,9 @@ export class Workspace {
   // The two texts of one sheet pair, diffed as lines.
   sheetText(input: SheetTextInput): Promise<SheetTextDiff> {
     return this.sheetTexts.get(input.key, async () => {
-      const sheetOf = (sheets: unknown[] | undefined, name: string | null) =>
-        name === null ? null : ((sheets as SheetRecord[] | undefined)?.find((s) => s.name === name) ?? null);
       const [leftLines, rightLines] = await Promise.all([
-        this.engine.sheetToLines(sheetOf(input.left.sheets, input.leftSheet)),
-        this.engine.sheetToLines(sheetOf(input.right.sheets, input.rightSheet)),
+        this.engine.sheetToLines(input.left, input.leftSheet),
+        this.engine.sheetToLines(input.right, input.rightSheet),
       ]);
       const diff = await this.engine.alignSheetTexts(
         { id: sheetSideId(input.left, input.leftSheet), lines: leftLines },
