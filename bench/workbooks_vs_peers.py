@@ -170,7 +170,9 @@ def main():
         answer = json.loads(ours[0][2])
         if 'ok' not in answer:
             sys.exit('read_version failed: ' + answer.get('error', '?'))
-        cells = sum(s['cellCount'] for s in answer['ok']['sheets'])
+        # A record lists each sheet's size; one from an older build carries the cells instead.
+        cells = sum(s['cellCount'] if 'cellCount' in s else sum(len(r['cells']) for r in s['rows'])
+                    for s in answer['ok']['sheets'])
         cpu = children_cpu()
         peer = [timed(['/usr/bin/python3', '-c', PEER, path]) for _ in range(args.rounds)]
         peer_cpu = (children_cpu() - cpu) / args.rounds
