@@ -468,9 +468,10 @@ class SharedStringsReader {
         inItem_ = !scan.selfClosing();
         if (!inItem_) out_.add("");
       } else if (inItem_ && at == 1 && name == "r") {
+        inRun_ = !scan.selfClosing();
         runHasText_ = false;
       } else if (inItem_ && name == "t" && !scan.selfClosing() &&
-                 (at == 1 || (at == 2 && !runHasText_))) {
+                 (at == 1 || (at == 2 && inRun_ && !runHasText_))) {
         // An item's own text, or the first text of a run (phonetic guides are elsewhere).
         collecting_ = true;
         textDepth_ = depth_;
@@ -481,6 +482,7 @@ class SharedStringsReader {
       return true;
     }
     --depth_;
+    if (depth_ == 1 && name == "r") inRun_ = false;
     if (collecting_ && depth_ < textDepth_) collecting_ = false;
     if (inItem_ && depth_ == 0 && name == "si") {
       out_.add(unescapeText(item_));
@@ -496,7 +498,7 @@ class SharedStringsReader {
   // at 2; `depth_` counts the elements open, less one.
   int depth_ = -1;
   int textDepth_ = 0;
-  bool inItem_ = false, collecting_ = false, runHasText_ = false;
+  bool inItem_ = false, inRun_ = false, collecting_ = false, runHasText_ = false;
   std::string item_;
 };
 
