@@ -5,6 +5,8 @@
 #include "core/intake/families.h"
 #include "core/intake/image_decode.h"
 #include "core/intake/image_encode.h"
+#include "core/pixels/pixel_compare.h"
+#include "core/pixels/stats_json.h"
 #include "core/slides/render_cache.h"
 #include "core/slides/svg_writer.h"
 #include "dispatch/commands.h"
@@ -23,8 +25,7 @@ Json pixels(double value) {
 // The drawing rasterised `width` pixels wide by the picture decoder the image family uses: the
 // decoder draws a picture at its own size, so the root gets the card's size and keeps the
 // slide's view box.
-std::optional<std::vector<std::uint8_t>> rasterised(const slides::CachedDrawing& drawing,
-                                                    double width) {
+std::optional<intake::Bitmap> rasterBitmap(const slides::CachedDrawing& drawing, double width) {
   std::string svg(drawing.svg->begin(), drawing.svg->end());
   const std::string size = "width=\"" + slides::svgNumber(drawing.width) + "\" height=\"" +
                            slides::svgNumber(drawing.height) + "\"";
@@ -37,9 +38,31 @@ std::optional<std::vector<std::uint8_t>> rasterised(const slides::CachedDrawing&
   auto bitmap = intake::decodeImage(
       std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), "image/svg+xml");
   if (!bitmap) return std::nullopt;
+  return std::move(*bitmap);
+}
+
+std::optional<std::vector<std::uint8_t>> rasterised(const slides::CachedDrawing& drawing,
+                                                    double width) {
+  auto bitmap = rasterBitmap(drawing, width);
+  if (!bitmap) return std::nullopt;
   auto png = intake::encodePng(bitmap->width, bitmap->height, bitmap->rgba);
   if (!png) return std::nullopt;
   return std::move(*png);
+}
+
+// Slide `indexArg` of the held deck named by `idArg`, drawn and rasterised at its own size in
+// pixels (96 to the inch), as the page view shows it.
+Result<intake::Bitmap> heldSlideBitmap(const Json& args, const char* idArg, const char* indexArg) {
+  const std::string id = args.at(idArg).get<std::string>();
+  auto file = heldVersionFile(id);
+  if (!file) return fileReleased(id);
+  const auto index = args.at(indexArg).get<std::uint64_t>();
+  auto drawing =
+      slides::drawingCache().draw(id, file->owner, file->bytes, static_cast<std::size_t>(index));
+  if (!drawing) return fail(kSlideNotDrawn);
+  auto bitmap = rasterBitmap(*drawing, std::max(1.0, std::round(drawing->width)));
+  if (!bitmap) return fail(kSlideNotDrawn);
+  return std::move(*bitmap);
 }
 
 }  // namespace
@@ -73,6 +96,34 @@ void addSlideCommands(CommandTable& table) {
                                                 "image/svg+xml", callerWindow(args));
                out["width"] = pixels(drawing->width);
                out["height"] = pixels(drawing->height);
+               return Value{std::move(out)};
+             }});
+
+  // Two slides of held decks drawn at their own size and compared pixel by pixel, as the page
+  // view's picture body shows them: the statistics, their share text and the path of the
+  // difference picture (PNG) on the served-image route, kept for the calling window.
+  table.add({"compare_slide_page_pixels",
+             {{"left", ArgKind::String},
+              {"leftPage", ArgKind::UInt},
+              {"right", ArgKind::String},
+              {"rightPage", ArgKind::UInt}},
+             Runs::Worker,
+             [](const Json& args) -> Reply {
+               auto left = heldSlideBitmap(args, "left", "leftPage");
+               if (!left) return fail(left.error());
+               auto right = heldSlideBitmap(args, "right", "rightPage");
+               if (!right) return fail(right.error());
+               const pixels::BitmapView l{left->width, left->height, left->rgba.data()};
+               const pixels::BitmapView r{right->width, right->height, right->rgba.data()};
+               std::vector<std::uint8_t> diff(pixels::canvasBytes(l, r));
+               const auto stats = pixels::comparePixels(l, r, diff.data());
+               *left = {};
+               *right = {};
+               auto png = intake::encodePng(stats.width, stats.height, diff);
+               if (!png) return fail("无法生成像素差异图");
+               Json out = pixels::toJson(stats);
+               out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
+               out["diffImage"] = serveImage(std::move(*png), "image/png", callerWindow(args));
                return Value{std::move(out)};
              }});
 }

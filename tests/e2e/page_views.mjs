@@ -240,6 +240,23 @@ await run(async () => {
         await page.locator(`${originalPane('before')} .quillo-mark`).click();
         await page.getByRole('button', { name: '下一处变化' }).click();
         await stepperShows(page, '2 / 2');
+
+        // The two slides drawn and compared by the core, the difference served as a picture.
+        await views.getByRole('radio', { name: '页面视觉' }).click();
+        await page.waitForFunction(
+          () =>
+            /^本组页面有 \d+(\.\d+)?% 的像素不同$/.test(
+              document.querySelector('.quillo-page-pixels-share')?.textContent ?? '',
+            ),
+          null,
+          { timeout: 90000 },
+        );
+        // Slides are drawn at 96 pixels to the inch: the 13.333-inch slide is 1280 pixels wide.
+        await page.waitForFunction(
+          () => document.querySelector('img[aria-label="像素差异"]')?.naturalWidth === 1280,
+          null,
+          { timeout: 30000 },
+        );
       },
     },
     async () => {

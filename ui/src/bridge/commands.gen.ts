@@ -20,6 +20,7 @@ export const COMMAND_NAMES = [
   'compare_pdf_page_pixels',
   'compare_pixels',
   'compare_sheets',
+  'compare_slide_page_pixels',
   'compare_workbooks',
   'compile_report',
   'count_marks',
