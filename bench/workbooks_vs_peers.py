@@ -83,8 +83,8 @@ def compare_tables(bridge, folder, rows, rounds):
         print('comparison: skipped, daff is missing (npm install --prefix bench)')
         return
     left, right = write_csvs(folder, rows)
-    calls = [{'id': 1, 'cmd': 'read_version', 'args': {'path': left}},
-             {'id': 2, 'cmd': 'read_version', 'args': {'path': right}}]
+    calls = [{'id': 1, 'cmd': 'read_version', 'args': {'path': left, 'sheetSizes': True}},
+             {'id': 2, 'cmd': 'read_version', 'args': {'path': right, 'sheetSizes': True}}]
     # The compare call names the versions the first two calls answer: fed line by line.
     def ours_once():
         start = time.perf_counter()
@@ -162,7 +162,9 @@ def main():
             generate(path, args.rows)
         with zipfile.ZipFile(path) as z:
             xml_mib = sum(i.file_size for i in z.infolist() if i.filename.endswith('.xml')) / 2**20
-        request = (json.dumps({'id': 1, 'cmd': 'read_version', 'args': {'path': path}}) + '\n').encode()
+        # As the app asks: the sheets stay in the core, the record lists their sizes.
+        request = (json.dumps({'id': 1, 'cmd': 'read_version',
+                               'args': {'path': path, 'sheetSizes': True}}) + '\n').encode()
         # Peak memory is per child, so each side is measured in its own first round.
         cpu = children_cpu()
         ours = [timed([bridge], request) for _ in range(args.rounds)]

@@ -56,11 +56,12 @@ std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
   return lines;
 }
 
-// The record as its compact JSON text, the lines written from the held list. A table's sheets
-// stay in the core: the record lists each sheet's name and sizes, and the views ask for rows
-// and texts by the version's id (a big workbook's cells never travel as one answer).
+// The record as its compact JSON text, the lines and sheets written from the held lists. With
+// `sheetSizes` a table's sheets stay in the core: the record lists each sheet's name and sizes,
+// and the views ask for rows and texts by the version's id (a big workbook's cells never travel
+// as one answer); without it every sheet is written whole.
 std::string recordText(const Json& record, const std::vector<std::string>* lines,
-                       const std::vector<sheets::Sheet>* sheets) {
+                       const std::vector<sheets::Sheet>* sheets, bool sheetSizes) {
   std::string out;
   out.reserve(256 + (lines != nullptr ? 8 * lines->size() : 0));
   out.push_back('{');
@@ -76,7 +77,10 @@ std::string recordText(const Json& record, const std::vector<std::string>* lines
       out.push_back('[');
       for (std::size_t i = 0; i < sheets->size(); ++i) {
         if (i > 0) out.push_back(',');
-        sheets::appendSizes(out, (*sheets)[i]);
+        if (sheetSizes)
+          sheets::appendSizes(out, (*sheets)[i]);
+        else
+          sheets::appendJson(out, (*sheets)[i]);
       }
       out.push_back(']');
     } else {
@@ -98,7 +102,7 @@ std::shared_ptr<const Json> heldPageList(const Json& record, const std::string& 
 
 // The lines the core holds for the version and the record sent with them are one list: the
 // record is written from it, so a big text is neither copied nor built as JSON values.
-Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner) {
+Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner, bool sheetSizes) {
   if (!version) return fail(version.error());
   Json& record = version->record;
   const std::string id = record.at("id").get<std::string>();
@@ -119,7 +123,7 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
       id, {version->file.name, version->file.platformType, version->file.bytes, owner, lines,
            version->sheets, std::move(version->picture), heldPageList(record, family), family});
   if (!lines && !version->sheets) return Value{std::move(record)};
-  return Value{JsonText{recordText(record, lines.get(), version->sheets.get())}};
+  return Value{JsonText{recordText(record, lines.get(), version->sheets.get(), sheetSizes)}};
 }
 
 std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
@@ -141,7 +145,9 @@ Reply ticketedRead(const Json& args, const HostServices& host, Read read) {
       emit(kReadProgressEvent, payload);
     };
   }
-  return versionReply(read(hooks), window);
+  const bool sheetSizes = args.contains("sheetSizes") && args["sheetSizes"].is_boolean() &&
+                          args["sheetSizes"].get<bool>();
+  return versionReply(read(hooks), window, sheetSizes);
 }
 
 }  // namespace
@@ -265,7 +271,9 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
        }});
 
   table.add({"read_version",
-             {{"path", ArgKind::String}, {"read", ArgKind::String, true}},
+             {{"path", ArgKind::String},
+              {"read", ArgKind::String, true},
+              {"sheetSizes", ArgKind::Bool, true}},
              Runs::Worker,
              [host](const Json& args) -> Reply {
                return ticketedRead(args, host, [&](const intake::ReadHooks& hooks) {
@@ -277,7 +285,8 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
              {{"name", ArgKind::String},
               {"bytes", ArgKind::Bytes},
               {"platformType", ArgKind::String, true},
-              {"read", ArgKind::String, true}},
+              {"read", ArgKind::String, true},
+              {"sheetSizes", ArgKind::Bool, true}},
              Runs::Worker,
              [host](const Json& args) -> Reply {
                auto bytes = decodeBytes(args.at("bytes"));

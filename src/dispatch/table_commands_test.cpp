@@ -11,14 +11,28 @@ struct TableCommands : ::testing::Test, CommandHarness {};
 
 TEST_F(TableCommands, HeldVersionsCompareByIdAndRecordsKeepTheirFieldOrder) {
   const std::string csv = "id,qty\n1,10\n2,20\n";
-  auto read = call(
-      "read_version_bytes",
-      {{"name", "t.csv"},
-       {"bytes", {{"$bytes", base64Encode(std::vector<std::uint8_t>(csv.begin(), csv.end()))}}}});
+  const auto readCsv = [&](bool sheetSizes) {
+    Json args = {
+        {"name", "t.csv"},
+        {"bytes", {{"$bytes", base64Encode(std::vector<std::uint8_t>(csv.begin(), csv.end()))}}}};
+    if (sheetSizes) args["sheetSizes"] = true;
+    return call("read_version_bytes", args);
+  };
+  // Asked plainly, the record carries every sheet whole: rows, cells and the text's lines.
+  auto whole = readCsv(false);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  const Json wholeSheet = json(whole).at("sheets").at(0);
+  EXPECT_EQ(wholeSheet.at("name"), "Sheet1");
+  EXPECT_EQ(wholeSheet.at("rows").size(), 3u);
+  EXPECT_EQ(wholeSheet.at("rows").at(2).at("cells").at(1),
+            Json::parse(R"({"address":"B3","column":1,"type":"text","value":"20"})"));
+  EXPECT_EQ(wholeSheet.at("sourceLines"), Json::array({"id,qty", "1,10", "2,20", ""}));
+
+  // With sheetSizes the record names the sheet and its sizes; the cells stay in the core.
+  auto read = readCsv(true);
   ASSERT_TRUE(read.ok()) << read.error();
   const Json version = json(read);
   const std::string id = version.at("id");
-  // The record names the sheet and its sizes; the cells stay in the core.
   EXPECT_EQ(version.at("sheets"),
             Json::parse(R"([{"name":"Sheet1","rowCount":3,"columnCount":2,"cellCount":6}])"));
 

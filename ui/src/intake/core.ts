@@ -29,11 +29,21 @@ const stubFields = ({ name, family, formatLabel }: FileStub): FileStub => ({ nam
 
 export const hostCore: IntakeCore = {
   inspectPaths: (paths) => invoke('inspect_paths', { paths }),
+  // A table version's sheets stay in the core (`sheetSizes`): the record lists their names and
+  // sizes, and the views ask for rows and texts by the version's id.
   readVersionPath: (path, control) =>
-    ticketedRead(control, (read) => invoke('read_version', { path, ...(read ? { read } : {}) })),
+    ticketedRead(control, (read) =>
+      invoke('read_version', { path, sheetSizes: true, ...(read ? { read } : {}) }),
+    ),
   readVersionBytes: (name, bytes, platformType, control) =>
     ticketedRead(control, (read) =>
-      invoke('read_version_bytes', { name, bytes: bytesArg(bytes), platformType, ...(read ? { read } : {}) }),
+      invoke('read_version_bytes', {
+        name,
+        bytes: bytesArg(bytes),
+        platformType,
+        sheetSizes: true,
+        ...(read ? { read } : {}),
+      }),
     ),
   pastedTextVersion: (text, letter) => invoke('pasted_text_version', { text, letter }),
   fileStub: (name, platformType) => invoke('file_stub', { name, platformType }),
