@@ -25,7 +25,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,13 +51,6 @@ struct ChangeBlock {
   std::string leftText;
   std::string rightText;
 };
-
-// The before and after texts of a change block's item. A block of inserted (deleted) lines
-// has no lines on its left (right), where the pair diff's text still joins one empty string
-// per row: an insertion of three lines has two line feeds there, which a report would show as
-// blank lines that are in neither version. That side's text is empty. The block's first row,
-// which its `sig` names, tells: a block's rows are all one-sided or it has one row.
-std::pair<std::string, std::string> itemTexts(const ChangeBlock& block);
 
 struct PairChanges {
   std::vector<ChangeBlock> changes;

@@ -61,9 +61,7 @@ std::vector<ReportItem> pageItems(const PageSource& pages, const VersionInfo& le
           joinLines(pair.afterLines));
     } else {
       for (auto& block : blocks) {
-        // A one-sided block's other side has no lines (see itemTexts).
-        add(label + " · " + block.lineLabel, block.kind == 'a' ? "" : std::move(block.leftText),
-            block.kind == 'd' ? "" : std::move(block.rightText));
+        add(label + " · " + block.lineLabel, std::move(block.leftText), std::move(block.rightText));
       }
     }
   }

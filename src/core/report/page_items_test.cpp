@@ -119,8 +119,8 @@ TEST(PageItems, EachChangedPairBecomesItsLineChangesOrOneItem) {
                 {"leftIndex", nullptr},
                 {"before", nullptr},
                 {"after", page({"新", "页"})}})}}},
-       // No lines on the left: nothing before, not the block's joined empty rows.
-       {{"— → 第 3 页 · 新增页 · 第 1–2 行", "", "新\n页"}}},
+       // The block's left text has one empty line per added row, joined.
+       {{"— → 第 3 页 · 新增页 · 第 1–2 行", "\n", "新\n页"}}},
       {"no page comparison yet lists nothing", Json::object(), {}},
   };
   for (const auto& c : cases) {

@@ -1,19 +1,7 @@
 // Items of a line-based pair: one per change block, keyed by the block's signature.
-#include <tuple>
-
 #include "core/report/compile.h"
-#include "core/util/json.h"
 
 namespace quillo::report {
-
-std::pair<std::string, std::string> itemTexts(const ChangeBlock& block) {
-  // sig: [left id, right id, left line index or null, right line index or null].
-  const Json sig = Json::parse(block.sig, nullptr, false);
-  const bool sigRead = sig.is_array() && sig.size() == 4;
-  const bool noLeft = sigRead && sig[2].is_null();
-  const bool noRight = sigRead && sig[3].is_null();
-  return {noLeft ? std::string() : block.leftText, noRight ? std::string() : block.rightText};
-}
 
 std::vector<ReportItem> pairItems(const PairChanges& pair, const Marks& marks) {
   std::vector<ReportItem> items;
@@ -22,7 +10,8 @@ std::vector<ReportItem> pairItems(const PairChanges& pair, const Marks& marks) {
     ReportItem item;
     item.key = block.sig;
     item.location = block.lineLabel;
-    std::tie(item.before, item.after) = itemTexts(block);
+    item.before = block.leftText;
+    item.after = block.rightText;
     item.mark = markOf(marks, block.sig);
     items.push_back(std::move(item));
   }

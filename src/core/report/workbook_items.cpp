@@ -2,8 +2,6 @@
 // (keyed by the cell change key) and one structural item per moved row; in the plain text view
 // one item per change block of the sheet texts; in every view a structural item for a sheet
 // present on one side only.
-#include <tuple>
-
 #include "core/report/compile.h"
 #include "core/sheets/compare.h"
 #include "core/util/json.h"
@@ -29,7 +27,8 @@ std::vector<ReportItem> workbookItems(const WorkbookSource& workbook, const Mark
         ReportItem item;
         item.key = block.sig;
         item.location = sheet.name + " · " + block.lineLabel;
-        std::tie(item.before, item.after) = itemTexts(block);
+        item.before = block.leftText;
+        item.after = block.rightText;
         item.mark = markOf(marks, item.key);
         items.push_back(std::move(item));
       }
