@@ -223,25 +223,25 @@ const cases = [
     },
   },
   {
-    why: 'inserted and deleted lines in Markdown: the side without lines is an empty block, not blank lines',
+    why: "inserted and deleted lines in Markdown: each side is the block's text, one line feed per row for the side without lines",
     args: ['compare', 'lines_before.txt', 'lines_after.txt', '--report', 'one-sided.md'],
     status: 1,
     check: () => {
       const md = report('one-sided.md');
       const item = (heading, before, after) =>
         `## ${heading}\n\n人工结论 · 未判断\n\n原文\n\n\`\`\`\n${before}\`\`\`\n\n修订\n\n\`\`\`\n${after}\`\`\``;
-      assert.ok(md.includes(item('第 2–3 行', '\n', 'x\ny\n')), md);
-      assert.ok(md.includes(item('原第 3–4 行', 'c\nc2\n', '\n')), md);
+      assert.ok(md.includes(item('第 2–3 行', '\n\n', 'x\ny\n')), md);
+      assert.ok(md.includes(item('原第 3–4 行', 'c\nc2\n', '\n\n')), md);
     },
   },
   {
-    why: 'the same in HTML: the empty side is an empty block',
+    why: 'the same in HTML',
     args: ['compare', 'lines_before.txt', 'lines_after.txt', '--report', 'one-sided.html'],
     status: 1,
     check: () => {
       const html = report('one-sided.html');
-      assert.ok(html.includes('<pre class="before"><span></span></pre><h3>修订</h3><pre class="after"><span>x\ny</span></pre>'), html);
-      assert.ok(html.includes('<pre class="before"><span>c\nc2</span></pre><h3>修订</h3><pre class="after"><span></span></pre>'), html);
+      assert.ok(html.includes('<pre class="before"><span>\n</span></pre><h3>修订</h3><pre class="after"><span>x\ny</span></pre>'), html);
+      assert.ok(html.includes('<pre class="before"><span>c\nc2</span></pre><h3>修订</h3><pre class="after"><span>\n</span></pre>'), html);
     },
   },
   {
@@ -479,7 +479,11 @@ const cases = [
         md.split('\n').filter((line) => line.startsWith('## ')),
         ['## 第 1 页 → 第 1 页 · 正文修改 · 第 3 行', '## — → 第 3 页 · 新增页 · 第 1–2 行'],
       );
-      assert.ok(md.includes('## — → 第 3 页 · 新增页 · 第 1–2 行\n\n人工结论 · 未判断\n\n原文\n\n```\n\n```\n'), 'nothing before an added page');
+      // Before an added page: the block's left text, one line feed for its two rows.
+      assert.ok(
+        md.includes('## — → 第 3 页 · 新增页 · 第 1–2 行\n\n人工结论 · 未判断\n\n原文\n\n```\n\n\n```\n'),
+        md,
+      );
       assert.match(md, /```\nFees are due in March\.\n```\n\n修订\n\n```\nFees are due in April\.\n```/);
     },
   },
