@@ -69,9 +69,13 @@ bool sendAll(int fd, std::string_view data, int flags = 0) {
 // Event-stream subscribers (GET /events): host events are written to each open stream.
 class EventStreams {
  public:
-  void add(int fd) {
+  // Sends the stream's head and registers it in one step: every event published after the
+  // client has seen the head reaches it, and no event is written before the head.
+  bool open(int fd, const std::string& head) {
     std::lock_guard lock(mutex_);
+    if (!sendAll(fd, head)) return false;
     fds_.push_back(fd);
+    return true;
   }
   void remove(int fd) {
     std::lock_guard lock(mutex_);
@@ -320,10 +324,7 @@ struct HttpServer::State {
       const std::string head =
           "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
           "Connection: keep-alive\r\n\r\n: ready\n\n";
-      if (sendAll(fd, head)) {
-        events.add(fd);
-        keepStream = true;
-      }
+      keepStream = events.open(fd, head);
       return {};
     }
     if (request.path.rfind(dispatch::kImageRoutePrefix, 0) == 0) return serveImage(request);

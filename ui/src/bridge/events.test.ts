@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { deliver, installHostEventEntry, listen } from './events';
+import { deliver, eventsReady, installHostEventEntry, listen } from './events';
 
 describe('host events', () => {
   it('delivers to every listener of the name until it unsubscribes', () => {
@@ -40,29 +40,68 @@ describe('host events', () => {
     expect(seen).toHaveBeenCalledWith(5);
   });
 
-  it('takes events from the bridge event stream only for pages served over http', () => {
-    const streams: { url: string; onmessage: ((m: { data: string }) => void) | null }[] = [];
+  it('takes events from the bridge event stream only for pages served over http, while they are listened for', async () => {
+    const streams: {
+      url: string;
+      closed: boolean;
+      onopen: (() => void) | null;
+      onmessage: ((m: { data: string }) => void) | null;
+    }[] = [];
     class FakeEventSource {
+      onopen: (() => void) | null = null;
+      onerror: (() => void) | null = null;
       onmessage: ((m: { data: string }) => void) | null = null;
+      closed = false;
       constructor(readonly url: string) {
         streams.push(this);
+      }
+      close() {
+        this.closed = true;
       }
     }
     vi.stubGlobal('EventSource', FakeEventSource);
     try {
       for (const location of [undefined, { protocol: 'quillo:' }, { protocol: 'file:' }])
         installHostEventEntry({ location } as unknown as Window);
+      const early = listen('quillo://visual-check', () => undefined);
       expect(streams).toHaveLength(0);
+      early();
 
       installHostEventEntry({ location: { protocol: 'http:' } } as unknown as Window);
-      expect(streams.map((s) => s.url)).toEqual(['/events']);
+      // Nothing listens for the core's events yet: no connection is held.
+      const settings = listen('quillo://open-settings', () => undefined);
+      expect(streams).toHaveLength(0);
+
+      await eventsReady();
       const seen = vi.fn();
-      listen('quillo://visual-check', seen);
+      const stopSeen = listen('quillo://visual-check', seen);
+      const stopSecond = listen('quillo://visual-check', () => undefined);
+      expect(streams.map((s) => s.url)).toEqual(['/events']);
+      // Work whose events must arrive waits until the stream is connected.
+      let ready = false;
+      void eventsReady().then(() => (ready = true));
+      await Promise.resolve();
+      expect(ready).toBe(false);
+      streams[0]!.onopen!();
+      await Promise.resolve();
+      expect(ready).toBe(true);
       const send = (data: string) => streams[0]!.onmessage!({ data });
       send('not json');
       send('{"payload":1}');
       send(JSON.stringify({ name: 'quillo://visual-check', payload: { done: 2 } }));
       expect(seen.mock.calls).toEqual([[{ done: 2 }]]);
+
+      // The last listener gone, the stream is closed; stopping twice changes nothing.
+      stopSeen();
+      stopSeen();
+      expect(streams[0]!.closed).toBe(false);
+      stopSecond();
+      expect(streams[0]!.closed).toBe(true);
+      const again = listen('quillo://visual-check', () => undefined);
+      expect(streams).toHaveLength(2);
+      again();
+      expect(streams[1]!.closed).toBe(true);
+      settings();
     } finally {
       vi.unstubAllGlobals();
     }

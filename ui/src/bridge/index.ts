@@ -4,7 +4,7 @@
 import type { CommandName } from './commands.gen';
 import { transport, runsInDesktopApp, type Failure } from './transport';
 
-export { listen, installHostEventEntry } from './events';
+export { eventsReady, listen, installHostEventEntry } from './events';
 export { runsInDesktopApp };
 export type { CommandName, Failure };
 // The rules the UI shares with the core, generated from its tables.

@@ -27,10 +27,32 @@ function fakeCore(options: { failStart?: boolean } = {}) {
       return () => (handler = null);
     },
   };
-  return { core, started, cancelled, send: (payload: unknown) => handler?.(payload) };
+  return {
+    core,
+    started,
+    cancelled,
+    send: (payload: unknown) => handler?.(payload),
+    listening: () => handler !== null,
+  };
 }
 
 describe('visual checks of a window', () => {
+  it('listens for results only while a check runs', () => {
+    const fake = fakeCore();
+    const checks = new VisualChecks(fake.core);
+    expect(fake.listening()).toBe(false);
+    const { check } = checks.ensure('L', 'R', PAIRS);
+    expect(fake.listening()).toBe(true);
+    fake.send({ check, results: { p0: STATS, p2: 'failed' }, done: 2, total: 2, finished: true });
+    expect(checks.progress('L', 'R', PAIRS)).toMatchObject({ done: 2, finished: true });
+    expect(fake.listening()).toBe(false);
+    // A new list of pairs starts a new check, heard until it is stopped.
+    checks.ensure('L', 'R2', PAIRS);
+    expect(fake.listening()).toBe(true);
+    checks.stop();
+    expect(fake.listening()).toBe(false);
+  });
+
   it('checks only the pairs with two pages, once per list of pairs', () => {
     const fake = fakeCore();
     const checks = new VisualChecks(fake.core);

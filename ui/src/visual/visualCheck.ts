@@ -4,7 +4,7 @@
 // when the versions or the list of pairs change, the running check is cancelled and a new one
 // starts, and events of any other check are dropped, so a late result never reaches a newer
 // list of pairs.
-import { invoke, listen } from '../bridge';
+import { eventsReady, invoke, listen } from '../bridge';
 import type { VisualStats } from '../pages/types';
 
 export const VISUAL_CHECK_EVENT = 'quillo://visual-check';
@@ -33,13 +33,17 @@ export interface VisualCore {
 }
 
 export const hostVisualCore: VisualCore = {
-  start: (left, right, pairs, check) =>
-    invoke('start_visual_check', {
+  // The check starts once its results can reach the page (against the bridge, once the event
+  // stream the listener opened is connected).
+  start: async (left, right, pairs, check) => {
+    await eventsReady();
+    return invoke('start_visual_check', {
       left,
       right,
       pairs: pairs.map(({ key, leftIndex, rightIndex }) => ({ key, leftIndex, rightIndex })),
       check,
-    }),
+    });
+  },
   cancel: (check) => invoke('cancel_visual_check', { check }),
   listen: (handler) => listen(VISUAL_CHECK_EVENT, handler),
 };
@@ -120,6 +124,7 @@ export class VisualChecks {
   stop(): void {
     const running = this.current;
     this.current = null;
+    this.unlisten();
     if (running && !running.progress.finished)
       void this.core.cancel(running.progress.check).catch(() => undefined);
   }
@@ -134,7 +139,14 @@ export class VisualChecks {
   private publish(progress: VisualProgress): void {
     if (!this.current) return;
     this.current = { ...this.current, progress };
+    if (progress.finished) this.unlisten();
     this.notify();
+  }
+
+  // No check runs: nothing to hear until the next one starts.
+  private unlisten(): void {
+    this.stopListening?.();
+    this.stopListening = null;
   }
 
   private notify(): void {
