@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/intake/document_cache.h"
+#include "core/pixels/pixel_compare.h"
 #include "core/sheets/sheet.h"
 #include "dispatch/command.h"
 #include "dispatch/host_facilities.h"
@@ -107,6 +108,13 @@ inline constexpr const char* kVisualCheckEvent = "quillo://visual-check";
 std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 
 // The refusal of a command that needs a version's file after the window released it.
+// Two drawn pages compared by the pixel rule, for the window in `args`: the statistics, their
+// share text and the path of the difference picture (PNG) on the served-image route. `release`
+// runs once the comparison is done, before the picture is encoded, so the pages' bitmaps are
+// gone by then.
+Reply servedPixelComparison(const pixels::BitmapView& left, const pixels::BitmapView& right,
+                            const std::function<void()>& release, const Json& args);
+
 inline Error fileReleased(const std::string& versionId) {
   return fail("版本「" + versionId + "」的文件已释放");
 }

@@ -4,8 +4,6 @@
 #include "core/pdf/page_render.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/read_pages.h"
-#include "core/pixels/pixel_compare.h"
-#include "core/pixels/stats_json.h"
 #include "core/visual/visual_check.h"
 #include "dispatch/commands.h"
 #include "dispatch/read_tickets.h"
@@ -88,16 +86,13 @@ void addPdfCommands(CommandTable& table) {
                if (!left) return fail(left.error());
                auto right = heldPageBitmap(args, "right", "rightPage");
                if (!right) return fail(right.error());
-               std::vector<std::uint8_t> diff(pixels::canvasBytes(left->view(), right->view()));
-               const auto stats = pixels::comparePixels(left->view(), right->view(), diff.data());
-               *left = {};
-               *right = {};
-               auto png = intake::encodePng(stats.width, stats.height, diff);
-               if (!png) return fail("无法生成像素差异图");
-               Json out = pixels::toJson(stats);
-               out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
-               out["diffImage"] = serveImage(std::move(*png), "image/png", callerWindow(args));
-               return Value{std::move(out)};
+               return servedPixelComparison(
+                   left->view(), right->view(),
+                   [&] {
+                     *left = {};
+                     *right = {};
+                   },
+                   args);
              }});
 
   // One page read again, with recognition where it needs it: {page, layout}. Closing the

@@ -96,6 +96,19 @@ Result<std::shared_ptr<const intake::Bitmap>> decodeHeld(const std::string& vers
 
 }  // namespace
 
+Reply servedPixelComparison(const pixels::BitmapView& left, const pixels::BitmapView& right,
+                            const std::function<void()>& release, const Json& args) {
+  std::vector<std::uint8_t> diff(pixels::canvasBytes(left, right));
+  const auto stats = pixels::comparePixels(left, right, diff.data());
+  release();
+  auto png = intake::encodePng(stats.width, stats.height, diff);
+  if (!png) return fail("无法生成像素差异图");
+  Json out = pixels::toJson(stats);
+  out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
+  out["diffImage"] = serveImage(std::move(*png), "image/png", callerWindow(args));
+  return Value{std::move(out)};
+}
+
 void addPixelCommands(CommandTable& table) {
   table.add({"compare_pixels",
              {{"left", ArgKind::Object}, {"right", ArgKind::Object}, {"diff", ArgKind::Bool, true}},

@@ -5,8 +5,6 @@
 #include "core/intake/families.h"
 #include "core/intake/image_decode.h"
 #include "core/intake/image_encode.h"
-#include "core/pixels/pixel_compare.h"
-#include "core/pixels/stats_json.h"
 #include "core/slides/render_cache.h"
 #include "core/slides/svg_writer.h"
 #include "dispatch/commands.h"
@@ -115,16 +113,13 @@ void addSlideCommands(CommandTable& table) {
                if (!right) return fail(right.error());
                const pixels::BitmapView l{left->width, left->height, left->rgba.data()};
                const pixels::BitmapView r{right->width, right->height, right->rgba.data()};
-               std::vector<std::uint8_t> diff(pixels::canvasBytes(l, r));
-               const auto stats = pixels::comparePixels(l, r, diff.data());
-               *left = {};
-               *right = {};
-               auto png = intake::encodePng(stats.width, stats.height, diff);
-               if (!png) return fail("无法生成像素差异图");
-               Json out = pixels::toJson(stats);
-               out["share"] = pixels::formatPixelShare(stats.changedPixels, stats.diffPercent());
-               out["diffImage"] = serveImage(std::move(*png), "image/png", callerWindow(args));
-               return Value{std::move(out)};
+               return servedPixelComparison(
+                   l, r,
+                   [&] {
+                     *left = {};
+                     *right = {};
+                   },
+                   args);
              }});
 }
 

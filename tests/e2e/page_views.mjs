@@ -12,6 +12,15 @@ import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { openComparison, originalPane, runPageScenarios, startE2e } from './harness.mjs';
 
+// The picture body's share line, once the two pages are drawn and compared.
+const pixelShareShown = (page) =>
+  page.waitForFunction(
+    () =>
+      /^本组页面有 \d+(\.\d+)?% 的像素不同$/.test(document.querySelector('.quillo-page-pixels-share')?.textContent ?? ''),
+    null,
+    { timeout: 90000 },
+  );
+
 const here = dirname(fileURLToPath(import.meta.url));
 const makePdfs = process.argv[4];
 const { url, browser, artifactDir, workFolder, run } = await startE2e();
@@ -196,14 +205,7 @@ await run(async () => {
 
         // The two pages drawn and compared pixel by pixel.
         await views.getByRole('radio', { name: '页面视觉' }).click();
-        await page.waitForFunction(
-          () =>
-            /^本组页面有 \d+(\.\d+)?% 的像素不同$/.test(
-              document.querySelector('.quillo-page-pixels-share')?.textContent ?? '',
-            ),
-          null,
-          { timeout: 90000 },
-        );
+        await pixelShareShown(page);
         await page.getByLabel('像素差异').waitFor();
       },
 
@@ -243,14 +245,7 @@ await run(async () => {
 
         // The two slides drawn and compared by the core, the difference served as a picture.
         await views.getByRole('radio', { name: '页面视觉' }).click();
-        await page.waitForFunction(
-          () =>
-            /^本组页面有 \d+(\.\d+)?% 的像素不同$/.test(
-              document.querySelector('.quillo-page-pixels-share')?.textContent ?? '',
-            ),
-          null,
-          { timeout: 90000 },
-        );
+        await pixelShareShown(page);
         // Slides are drawn at 96 pixels to the inch: the 13.333-inch slide is 1280 pixels wide.
         await page.waitForFunction(
           () => document.querySelector('img[aria-label="像素差异"]')?.naturalWidth === 1280,
