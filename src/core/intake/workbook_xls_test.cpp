@@ -128,11 +128,12 @@ Bytes workbook8(const std::vector<Rec>& globals, const std::vector<BiffSheet>& s
   return build(build({}).second).first;
 }
 
-// The stream inside an OLE compound file, as Excel stores it.
-Bytes ole(const Bytes& stream, const char* name = "Workbook") {
+// The stream inside an OLE compound file, as Excel stores it (sectors of 512 bytes, version 3;
+// 4096 makes a version 4 file).
+Bytes ole(const Bytes& stream, const char* name = "Workbook", std::size_t sectorSize = 512) {
   gsf_init();
   GsfOutput* memory = gsf_output_memory_new();
-  GsfOutfile* file = gsf_outfile_msole_new(memory);
+  GsfOutfile* file = gsf_outfile_msole_new_full(memory, sectorSize, 64);
   GsfOutput* child = gsf_outfile_new_child(file, name, FALSE);
   gsf_output_write(child, stream.size(), stream.data());
   gsf_output_close(child);
@@ -469,6 +470,95 @@ TEST(Xls, SheetKindsAndRefusals) {
     ASSERT_FALSE(message.ok());
     EXPECT_EQ(message.error(), workbookMessage("旧.xls"));
   }
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+void setLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST(Xls, CompoundFilesGiveBackTheirWorkbookStream) {
+  // Below the 4096-byte cutoff a stream lives in mini sectors, above it in the file's own
+  // sectors; past 109 FAT sectors (7 MB with 512-byte sectors) the FAT is listed in DIFAT
+  // sectors too.
+  for (const std::size_t sectorSize : {512u, 4096u}) {
+    for (const std::size_t size : {0u, 1u, 64u, 4095u, 4096u, 70001u, 7500000u}) {
+      SCOPED_TRACE(std::to_string(sectorSize) + " byte sectors, stream of " + std::to_string(size));
+      Bytes stream(size);
+      for (std::size_t i = 0; i < size; ++i) stream[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+      auto read = biffStream(ole(stream, "Workbook", sectorSize));
+      ASSERT_TRUE(read.ok()) << read.error();
+      EXPECT_TRUE(read.value() == stream);
+    }
+  }
+  // Some writers change the name's case.
+  auto read = biffStream(ole(Bytes(10, 1), "book"));
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value(), Bytes(10, 1));
+
+  // An embedded object's own "Workbook", inside a storage, is not the file's.
+  GsfOutput* memory = gsf_output_memory_new();
+  GsfOutfile* file = gsf_outfile_msole_new(memory);
+  GsfOutput* storage = gsf_outfile_new_child(file, "MBD0001", TRUE);
+  GsfOutput* inner = gsf_outfile_new_child(GSF_OUTFILE(storage), "Workbook", FALSE);
+  gsf_output_write(inner, 3, reinterpret_cast<const guint8*>("abc"));
+  for (GsfOutput* output : {inner, storage, GSF_OUTPUT(file)}) {
+    gsf_output_close(output);
+    g_object_unref(output);
+  }
+  const auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+  const Bytes embedded(data, data + gsf_output_size(memory));
+  g_object_unref(memory);
+  EXPECT_FALSE(biffStream(embedded).ok());
+}
+
+TEST(Xls, HostileCompoundFilesAreRefused) {
+  const Bytes good = ole(Bytes(9000, 5));
+  const std::uint32_t firstFatSector = le32(good, 0x4C);
+  const std::size_t fatAt = (firstFatSector + 1) * 512;
+  const std::uint32_t directorySector = le32(good, 0x30);
+  const std::size_t directoryAt = (directorySector + 1) * 512;
+
+  Bytes directoryOutside = good;
+  setLe32(directoryOutside, 0x30, 0x00FFFFF0);
+  Bytes fatInCircles = good;
+  for (std::uint32_t n = 0; n < 128; ++n) setLe32(fatInCircles, fatAt + n * 4, n);
+  Bytes fatOutside = good;
+  setLe32(fatOutside, 0x4C, 0x7FFFFFF0);
+  Bytes difatInCircles = good;
+  setLe32(difatInCircles, 0x44, firstFatSector);
+  setLe32(difatInCircles, fatAt + 127 * 4, firstFatSector);
+  Bytes streamTooLarge = good;
+  // The Workbook stream is the root's only child, the directory's second entry.
+  setLe32(streamTooLarge, directoryAt + 128 + 0x78, 0x7FFFFFFF);
+  Bytes headerOnly(good.begin(), good.begin() + 300);
+  const struct {
+    const char* why;
+    Bytes bytes;
+  } refused[] = {
+      {"directory outside the file", directoryOutside},
+      {"every chain a circle", fatInCircles},
+      {"FAT sector outside the file", fatOutside},
+      {"DIFAT chain in a circle", difatInCircles},
+      {"stream larger than the file", streamTooLarge},
+      {"file shorter than its header", headerOnly},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.why);
+    EXPECT_FALSE(biffStream(r.bytes).ok());
+  }
+
+  // Siblings that point back at themselves are walked once.
+  Bytes siblingLoop = good;
+  const std::uint32_t child = le32(good, directoryAt + 0x4C);
+  setLe32(siblingLoop, directoryAt + child * 128 + 0x44, child);
+  setLe32(siblingLoop, directoryAt + child * 128 + 0x48, 0);
+  auto read = biffStream(siblingLoop);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), Bytes(9000, 5));
 }
 
 TEST(Xls, HostileSizesAreRefusedNotAllocated) {
