@@ -56,14 +56,36 @@ std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
   return lines;
 }
 
-// The record as its compact JSON text, the lines and sheets written from the held lists. With
-// `sheetSizes` a table's sheets stay in the core: the record lists each sheet's name and sizes,
-// and the views ask for rows and texts by the version's id (a big workbook's cells never travel
-// as one answer); without it every sheet is written whole.
+// At most this many lines per `version_lines` answer: a longer range is clipped, and the page
+// asks again from where the answer ended.
+constexpr std::size_t kMaxLinesPerAnswer = 100000;
+
+// The lines [from, from + count) of a held list as a JSON array of strings, clipped to the list.
+void appendLineRange(std::string& out, const std::vector<std::string>& lines, std::size_t from,
+                     std::size_t count) {
+  const std::size_t begin = std::min(from, lines.size());
+  const std::size_t end = begin + std::min(count, lines.size() - begin);
+  out.push_back('[');
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i > begin) out.push_back(',');
+    appendJsonString(out, lines[i]);
+  }
+  out.push_back(']');
+}
+
+// The record as its compact JSON text, the lines and sheets written from the held lists. A
+// record with lines also carries `lineCount`; with `linesUpTo` it carries only the first lines
+// (the views ask for the others by the version's id, `version_lines`). With `sheetSizes` a
+// table's sheets stay in the core: the record lists each sheet's name and sizes, and the views
+// ask for rows and texts by the version's id (a big workbook's cells never travel as one
+// answer); without it every sheet is written whole.
 std::string recordText(const Json& record, const std::vector<std::string>* lines,
+                       std::optional<std::size_t> linesUpTo,
                        const std::vector<sheets::Sheet>* sheets, bool sheetSizes) {
   std::string out;
-  out.reserve(256 + (lines != nullptr ? 8 * lines->size() : 0));
+  const std::size_t sent =
+      lines == nullptr ? 0 : std::min(lines->size(), linesUpTo.value_or(lines->size()));
+  out.reserve(256 + 8 * sent);
   out.push_back('{');
   bool first = true;
   for (auto it = record.begin(); it != record.end(); ++it) {
@@ -72,7 +94,12 @@ std::string recordText(const Json& record, const std::vector<std::string>* lines
     appendJsonString(out, it.key());
     out.push_back(':');
     if (lines != nullptr && it.key() == "lines") {
-      appendJsonStrings(out, *lines);
+      if (linesUpTo)
+        appendLineRange(out, *lines, 0, sent);
+      else
+        appendJsonStrings(out, *lines);
+      out += ",\"lineCount\":";
+      out += std::to_string(lines->size());
     } else if (sheets != nullptr && it.key() == "sheets") {
       out.push_back('[');
       for (std::size_t i = 0; i < sheets->size(); ++i) {
@@ -102,7 +129,8 @@ std::shared_ptr<const Json> heldPageList(const Json& record, const std::string& 
 
 // The lines the core holds for the version and the record sent with them are one list: the
 // record is written from it, so a big text is neither copied nor built as JSON values.
-Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner, bool sheetSizes) {
+Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner,
+                   std::optional<std::size_t> linesUpTo, bool sheetSizes) {
   if (!version) return fail(version.error());
   Json& record = version->record;
   const std::string id = record.at("id").get<std::string>();
@@ -123,7 +151,11 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
       id, {version->file.name, version->file.platformType, version->file.bytes, owner, lines,
            version->sheets, std::move(version->picture), heldPageList(record, family), family});
   if (!lines && !version->sheets) return Value{std::move(record)};
-  return Value{JsonText{recordText(record, lines.get(), version->sheets.get(), sheetSizes)}};
+  // Only plain text, Markdown and code records leave their lines behind: a Word record's
+  // headings and paragraphs are read beside its lines.
+  if (family != "text") linesUpTo.reset();
+  return Value{
+      JsonText{recordText(record, lines.get(), linesUpTo, version->sheets.get(), sheetSizes)}};
 }
 
 std::string str(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
@@ -147,7 +179,11 @@ Reply ticketedRead(const Json& args, const HostServices& host, Read read) {
   }
   const bool sheetSizes = args.contains("sheetSizes") && args["sheetSizes"].is_boolean() &&
                           args["sheetSizes"].get<bool>();
-  return versionReply(read(hooks), window, sheetSizes);
+  const std::optional<std::size_t> linesUpTo =
+      args.contains("linesUpTo") && args["linesUpTo"].is_number_integer()
+          ? std::optional<std::size_t>(args["linesUpTo"].get<std::size_t>())
+          : std::nullopt;
+  return versionReply(read(hooks), window, linesUpTo, sheetSizes);
 }
 
 }  // namespace
@@ -273,6 +309,7 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
   table.add({"read_version",
              {{"path", ArgKind::String},
               {"read", ArgKind::String, true},
+              {"linesUpTo", ArgKind::UInt, true},
               {"sheetSizes", ArgKind::Bool, true}},
              Runs::Worker,
              [host](const Json& args) -> Reply {
@@ -286,6 +323,7 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
               {"bytes", ArgKind::Bytes},
               {"platformType", ArgKind::String, true},
               {"read", ArgKind::String, true},
+              {"linesUpTo", ArgKind::UInt, true},
               {"sheetSizes", ArgKind::Bool, true}},
              Runs::Worker,
              [host](const Json& args) -> Reply {
@@ -308,7 +346,27 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
              [](const Json& args) -> Reply {
                auto version = intake::pastedTextVersion(str(args, "text"), str(args, "letter"));
                if (!version) return fail(version.error());
-               return Value{std::move(*version)};
+               Json& record = *version;
+               record["lineCount"] = record.at("lines").size();
+               return Value{std::move(record)};
+             }});
+
+  // Lines [from, from + count) of a version read earlier, clipped to its lines and to
+  // kMaxLinesPerAnswer: {lines}. The page asks for the lines of the rows it draws, or for all of
+  // them in turn, when the record came without them (`linesUpTo`).
+  table.add({"version_lines",
+             {{"id", ArgKind::String}, {"from", ArgKind::UInt}, {"count", ArgKind::UInt}},
+             Runs::Inline,
+             [](const Json& args) -> Reply {
+               auto lines = heldVersionLines(str(args, "id"));
+               if (!lines) return linesNotHeld();
+               std::string out = "{\"lines\":";
+               const auto from = args.at("from").get<std::uint64_t>();
+               const auto count = std::min<std::uint64_t>(args.at("count").get<std::uint64_t>(),
+                                                          kMaxLinesPerAnswer);
+               appendLineRange(out, *lines, from > lines->size() ? lines->size() : from, count);
+               out.push_back('}');
+               return Value{JsonText{std::move(out)}};
              }});
 
   // The file of a version read earlier, for previews and renderers in the UI.

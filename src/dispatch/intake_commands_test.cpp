@@ -168,5 +168,69 @@ TEST_F(IntakeCommands, CommandsTakeOnlyTheCallsOwnArguments) {
   EXPECT_EQ(args, before);
 }
 
+// A text read with `linesUpTo` travels with its line count and first lines only; the others
+// come by range from the held list, clipped to it, until the version is released.
+TEST_F(IntakeCommands, TextLinesTravelByRangeWhenTheRecordIsSlim) {
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += "line " + std::to_string(i) + "\n";
+  const Json bytes(std::vector<int>(text.begin(), text.end()));
+  const Json expectedAll = [&] {
+    Json all = Json::array();
+    for (int i = 0; i < 250; ++i) all.push_back("line " + std::to_string(i));
+    all.push_back("");
+    return all;
+  }();
+
+  auto full = call("read_version_bytes", {{"name", "a.md"}, {"bytes", bytes}});
+  ASSERT_TRUE(full.ok()) << full.error();
+  EXPECT_EQ(json(full)["lineCount"], 251);
+  EXPECT_EQ(json(full)["lines"], expectedAll);
+
+  auto slim = call("read_version_bytes", {{"name", "b.md"}, {"bytes", bytes}, {"linesUpTo", 3}});
+  ASSERT_TRUE(slim.ok()) << slim.error();
+  EXPECT_EQ(json(slim)["lineCount"], 251);
+  EXPECT_EQ(json(slim)["lines"], Json::array({"line 0", "line 1", "line 2"}));
+  const std::string id = json(slim)["id"];
+
+  const auto range = [&](std::uint64_t from, std::uint64_t count) {
+    auto reply = call("version_lines", {{"id", id}, {"from", from}, {"count", count}});
+    EXPECT_TRUE(reply.ok()) << reply.error();
+    return reply.ok() ? json(reply).at("lines") : Json();
+  };
+  const auto slice = [&](std::size_t from, std::size_t to) {
+    return Json(std::vector<Json>(expectedAll.begin() + from, expectedAll.begin() + to));
+  };
+  EXPECT_EQ(range(0, 251), expectedAll);
+  EXPECT_EQ(range(200, 10), slice(200, 210));
+  EXPECT_EQ(range(245, 100), slice(245, 251));  // clipped at the end
+  EXPECT_EQ(range(251, 5), Json::array());
+  EXPECT_EQ(range(9999999999ULL, 9999999999ULL), Json::array());
+  EXPECT_EQ(range(3, 0), Json::array());
+
+  // A Word record keeps its lines beside its paragraphs; a pasted text carries its count too.
+  const auto docx = std::filesystem::path(QUILLO_FIXTURE_DIR) / "intake/plain.docx";
+  auto word = call("read_version", {{"path", docx.string()}, {"linesUpTo", 1}});
+  ASSERT_TRUE(word.ok()) << word.error();
+  ASSERT_GT(json(word)["lines"].size(), 1U);
+  EXPECT_EQ(json(word)["lineCount"], json(word)["lines"].size());
+  auto pasted = call("pasted_text_version", {{"text", "a\nb"}, {"letter", "A"}});
+  ASSERT_TRUE(pasted.ok()) << pasted.error();
+  EXPECT_EQ(json(pasted)["lineCount"], 2);
+
+  auto missing = call("version_lines", {{"id", id}, {"from", 0}});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "command version_lines missing required key count");
+  auto negative = call("version_lines", {{"id", id}, {"from", -1}, {"count", 2}});
+  EXPECT_FALSE(negative.ok());
+
+  ASSERT_TRUE(call("release_versions", {{"ids", Json::array({id})}}).ok());
+  for (const std::string& gone : {id, std::string("never-read")}) {
+    auto refused = call("version_lines", {{"id", gone}, {"from", 0}, {"count", 1}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), kLinesNotHeld);
+    EXPECT_EQ(refused.errorCode(), kLinesNotHeldCode);
+  }
+}
+
 }  // namespace
 }  // namespace quillo::dispatch

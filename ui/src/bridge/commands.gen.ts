@@ -78,6 +78,7 @@ export const COMMAND_NAMES = [
   'take_launch_paths',
   'token_similarity',
   'version',
+  'version_lines',
   'version_thumbnail',
   'word_layout_file',
   'workbook_comparison',
