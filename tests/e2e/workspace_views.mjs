@@ -181,6 +181,40 @@ await run(async () => {
     await page.close();
   }
 
+  // Long texts: their records carry the first lines only, the rows get theirs by range. The
+  // current change far down is drawn with its text, find sees the last lines, and the merged
+  // view shows them too.
+  {
+    const long = (name, edited) =>
+      file(
+        name,
+        Array.from({ length: 5000 }, (_, i) =>
+          i === 3000 && edited ? 'line 3000 edited' : i === 4990 ? 'needle near the end' : `line ${i}`,
+        ),
+      );
+    const { page, errors } = await openWith([long('long-a.md', false), long('long-b.md', true)]);
+    await stepperShows(page, '1 / 1');
+    await page.locator('.quillo-sbs-row.is-current').waitFor();
+    assert.deepEqual(await currentRowText(page), ['line 3000', 'line 3000 edited']);
+    assert.deepEqual(
+      await page.locator('.quillo-sbs-row.is-current .quillo-ln').allTextContents(),
+      ['3001', '3001'],
+    );
+    await page.getByRole('button', { name: '差异内搜索（Ctrl+F）' }).click();
+    const field = page.getByPlaceholder('搜索差异');
+    await field.fill('needle near');
+    await page.waitForFunction(() => document.querySelector('.quillo-find-count')?.textContent === '1 / 2');
+    await field.press('Escape');
+    await page.getByRole('radiogroup', { name: '文本视图' }).getByRole('radio', { name: '合并校对' }).click();
+    await page.locator('.quillo-merged-change.is-current').waitFor();
+    assert.deepEqual(await page.locator('.quillo-merged-change.is-current .quillo-text').allTextContents(), [
+      'line 3000',
+      'line 3000 edited',
+    ]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+
   // A generated Word pair: the document views and the redline paper with its current change.
   {
     const words = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'word');

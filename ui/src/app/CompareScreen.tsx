@@ -36,6 +36,7 @@ import { SideBySideView } from '../workspace/SideBySideView';
 import { pagerInfo } from '../workspace/stepping';
 import { ToolbarSlot } from '../workspace/ToolbarSlot';
 import { useCoreAnswer } from '../workspace/useCoreAnswer';
+import { useRowLines } from '../workspace/useRowLines';
 import { OverviewHeader, PairHeader, type HeaderActions } from '../workspace/VersionsHeader';
 import { ViewSwitch } from '../workspace/ViewSwitch';
 import type { Workspace } from '../workspace/workspace';
@@ -168,6 +169,10 @@ export function CompareScreen({
 
   const left = leftVer(c);
   const right = rightVer(c);
+  // The row views read the pair's lines as they arrive; find waits for all of them.
+  const textFind = findOpen && supported && (view === 'split' || view === 'merged');
+  const lines = useRowLines(left, right, textFind);
+  const findReady = !textFind || (lines?.complete ?? false);
   const overviewShown = view === 'overview' && overview.value;
   const oneRow = view !== 'image' && (c.textMode === 'uni' || view === 'redline');
   const resetKey = JSON.stringify([
@@ -276,8 +281,9 @@ export function CompareScreen({
       return (
         <MergedView
           diff={pair.value}
-          leftLines={left.lines ?? []}
-          rightLines={right.lines ?? []}
+          leftLines={lines?.left ?? []}
+          rightLines={lines?.right ?? []}
+          rowLines={lines ?? undefined}
           active={c.activeChangeIdx}
           flashNonce={c.flashNonce}
           changedLinesOnly={c.changedLinesOnly}
@@ -291,8 +297,9 @@ export function CompareScreen({
     return (
       <SideBySideView
         diff={pair.value}
-        leftLines={left.lines ?? []}
-        rightLines={right.lines ?? []}
+        leftLines={lines?.left ?? []}
+        rightLines={lines?.right ?? []}
+        rowLines={lines ?? undefined}
         active={c.activeChangeIdx}
         flashNonce={c.flashNonce}
         sync={c.syncScroll}
@@ -318,8 +325,11 @@ export function CompareScreen({
         view !== 'overview' && <PairHeader c={c} oneRow={oneRow} actions={header} />
       )}
       <div className="quillo-results" ref={setResults} tabIndex={-1}>
-        <FindOpenContext.Provider value={findOpen && supported}>{body}</FindOpenContext.Provider>
-        {findOpen && supported && (
+        <FindOpenContext.Provider value={findOpen && supported && findReady}>{body}</FindOpenContext.Provider>
+        {findOpen && supported && !findReady && (
+          <div className="quillo-find-bar is-waiting">正在载入全文…</div>
+        )}
+        {findOpen && supported && findReady && (
           <FindBar
             results={results}
             model={isTable ? tableFind.model : view === 'pages' ? pageFind : null}

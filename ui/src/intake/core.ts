@@ -25,15 +25,20 @@ export interface IntakeCore {
   releaseVersions(ids: string[]): Promise<unknown>;
 }
 
+// A text version's record carries this many of its first lines (the version card shows a few);
+// the views ask for the others by range (workspace/lineStore.ts).
+export const RECORD_LINES = 40;
+
 const stubFields = ({ name, family, formatLabel }: FileStub): FileStub => ({ name, family, formatLabel });
 
 export const hostCore: IntakeCore = {
   inspectPaths: (paths) => invoke('inspect_paths', { paths }),
   // A table version's sheets stay in the core (`sheetSizes`): the record lists their names and
-  // sizes, and the views ask for rows and texts by the version's id.
+  // sizes, and the views ask for rows and texts by the version's id; so do a text's lines past
+  // the first few (`linesUpTo`).
   readVersionPath: (path, control) =>
     ticketedRead(control, (read) =>
-      invoke('read_version', { path, sheetSizes: true, ...(read ? { read } : {}) }),
+      invoke('read_version', { path, sheetSizes: true, linesUpTo: RECORD_LINES, ...(read ? { read } : {}) }),
     ),
   readVersionBytes: (name, bytes, platformType, control) =>
     ticketedRead(control, (read) =>
@@ -42,6 +47,7 @@ export const hostCore: IntakeCore = {
         bytes: bytesArg(bytes),
         platformType,
         sheetSizes: true,
+        linesUpTo: RECORD_LINES,
         ...(read ? { read } : {}),
       }),
     ),

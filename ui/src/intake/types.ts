@@ -21,6 +21,9 @@ export interface Version extends FileStub {
   sizeLabel: string;
   ext: string;
   lines?: string[];
+  // How many lines the version has: more than `lines` holds when the record came with its first
+  // lines only (the others are asked for by range, workspace/lineStore.ts).
+  lineCount?: number;
   headings?: Record<string, number>;
   paragraphs?: Record<string, number>;
   pages?: unknown[];

@@ -73,12 +73,15 @@ export function isSamplePreset(versions: readonly { id: string }[]): boolean {
 async function sampleVersion(core: IntakeCore, sample: SampleDefinition): Promise<Version> {
   const bytes = new TextEncoder().encode(sample.lines.join('\n'));
   const read = await core.readVersionBytes(sample.name, bytes, 'text/markdown');
-  // The reader's cached copy is never used: samples are text and carry their lines.
+  // The reader's cached copy is never used: samples are text and carry their lines (all of
+  // them: the record holds the first few only).
   void core.releaseVersions([read.id]).catch(() => undefined);
   // eslint-disable-next-line @typescript-eslint/no-unused-vars
   const { path, displayPath, ...rest } = read;
   return {
     ...rest,
+    lines: [...sample.lines],
+    lineCount: sample.lines.length,
     id: sample.id,
     name: sample.name,
     source: sample.source,

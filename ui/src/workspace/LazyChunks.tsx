@@ -21,6 +21,11 @@ interface Props<T> {
   mirror?: (rows: T[]) => string;
   // The scrolling element the list lives in, found from the list upwards.
   scroller?: string;
+  // Whether a chunk's rows can be drawn (their lines are here), and the request for what they
+  // need: a chunk to draw waits in its place, its size kept, until `ready` says yes. The
+  // current change's chunk is asked for first.
+  ready?: (rows: T[]) => boolean;
+  request?: (rows: T[]) => void;
 }
 
 export function LazyChunks<T>({
@@ -30,6 +35,8 @@ export function LazyChunks<T>({
   draw,
   mirror,
   scroller = '.quillo-pane',
+  ready,
+  request,
 }: Props<T>) {
   const findOpen = useContext(FindOpenContext);
   const [visible, setVisible] = useState<ReadonlySet<number>>(() => new Set());
@@ -84,10 +91,19 @@ export function LazyChunks<T>({
     };
   }, [chunks.length, scroller]);
 
+  const wanted = (index: number) => visible.has(index) || index === pinned || index === revealed;
+  const waiting = ready ? chunks.filter((chunk, index) => wanted(index) && !ready(chunk.rows)) : [];
+  useEffect(() => {
+    if (!request) return;
+    const first = pinned !== null ? chunks[pinned] : undefined;
+    const order = first && waiting.includes(first) ? [first, ...waiting.filter((c) => c !== first)] : waiting;
+    order.forEach((chunk) => request(chunk.rows));
+  });
+
   return (
     <div ref={container}>
       {chunks.map((chunk, index) => {
-        const drawn = visible.has(index) || index === pinned || index === revealed;
+        const drawn = wanted(index) && !waiting.includes(chunk);
         return (
           <div
             key={chunk.start}

@@ -2,6 +2,7 @@
 // band and its right line on the addition band, with the other versions' treatment of the same
 // base line ("同组参照") when an overview is at hand.
 import { memo, useLayoutEffect, useMemo, useRef } from 'react';
+import type { RowLines } from './useRowLines';
 import type { AlignRow, Overview, PairDiff } from './engineTypes';
 import { chunked, chunkUnchanged, ROW_CHUNK } from './chunks';
 import { chunkOfChange, escapeHtml, LazyChunks } from './LazyChunks';
@@ -13,6 +14,8 @@ export interface MergedProps {
   diff: PairDiff;
   leftLines: readonly string[];
   rightLines: readonly string[];
+  // Lines fetched by range: a chunk is drawn once its rows' lines are here.
+  rowLines?: RowLines;
   active: number;
   flashNonce: number;
   changedLinesOnly: boolean;
@@ -59,21 +62,27 @@ export function MergedView(props: MergedProps) {
     () => (overview && overview.baseId === leftId ? lineRowsByBase(overview) : null),
     [overview, leftId],
   );
+  const chunks = chunked(rows, ROW_CHUNK);
+  const pinned = chunkOfChange(rows, active, ROW_CHUNK);
+  // The current change is scrolled to once its chunk can be drawn.
+  const pinnedReady = pinned === null || !props.rowLines || props.rowLines.ready(chunks[pinned].rows);
 
   useLayoutEffect(() => {
     const first = pane.current?.querySelector<HTMLElement>(`[data-first-of="${active}"]`);
     if (pane.current && first) scrollToFraction(pane.current, first, CHANGE_POSITION);
-  }, [active, flashNonce, leftId, rightId, changedLinesOnly]);
+  }, [active, flashNonce, leftId, rightId, changedLinesOnly, pinnedReady]);
 
   return (
     <div className="quillo-pane quillo-merged-pane" ref={pane}>
       <div className="quillo-merged">
         <LazyChunks
-          chunks={chunked(rows, ROW_CHUNK)}
-          pinned={chunkOfChange(rows, active, ROW_CHUNK)}
+          chunks={chunks}
+          pinned={pinned}
           rowHeight={ROW_HEIGHT}
           draw={(chunkRows) => <MergedChunk {...props} rows={chunkRows} byBase={byBase} />}
           mirror={(chunkRows) => mirrorRows(chunkRows, props)}
+          ready={props.rowLines?.ready}
+          request={props.rowLines?.request}
         />
       </div>
       <div className="quillo-tail" />

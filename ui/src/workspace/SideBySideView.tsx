@@ -2,6 +2,7 @@
 // sync on (or one side only) one pane scrolls both sides; with sync off each side has its own
 // pane. The current change carries a bar, ring lines and the flash; a click selects a change.
 import { memo, useLayoutEffect, useRef } from 'react';
+import type { RowLines } from './useRowLines';
 import type { AlignRow, PairDiff } from './engineTypes';
 import { ROW_CHUNK, chunked, chunkUnchanged } from './chunks';
 import { chunkOfChange, escapeHtml, LazyChunks } from './LazyChunks';
@@ -39,6 +40,8 @@ export interface SideBySideProps {
   diff: PairDiff;
   leftLines: readonly string[];
   rightLines: readonly string[];
+  // Lines fetched by range: a chunk is drawn once its rows' lines are here.
+  rowLines?: RowLines;
   active: number;
   flashNonce: number;
   sync: boolean;
@@ -56,17 +59,19 @@ export function SideBySideView(props: SideBySideProps) {
   const panes = useRef<(HTMLDivElement | null)[]>([]);
   const rows = onlyChanges ? diff.rows.filter((row) => row.kind !== 's') : diff.rows;
   const shared = sync || single !== undefined;
+  const chunks = chunked(rows, ROW_CHUNK);
+  const pinned = chunkOfChange(rows, active, ROW_CHUNK);
+  // The current change is scrolled to once its chunk can be drawn.
+  const pinnedReady = pinned === null || !props.rowLines || props.rowLines.ready(chunks[pinned].rows);
 
   useLayoutEffect(() => {
     for (const pane of panes.current.slice(0, shared ? 1 : 2)) {
       const first = pane?.querySelector<HTMLElement>(`[data-first-of="${active}"]`);
       if (pane && first) scrollNearest(pane, first);
     }
-  }, [active, flashNonce, versionsKey, sync, onlyChanges, single, shared]);
+  }, [active, flashNonce, versionsKey, sync, onlyChanges, single, shared, pinnedReady]);
 
   const sides: string[] = shared ? [single ?? 'ab'] : ['a', 'b'];
-  const chunks = chunked(rows, ROW_CHUNK);
-  const pinned = chunkOfChange(rows, active, ROW_CHUNK);
   return (
     <div className={`quillo-sbs ${shared ? 'is-shared' : 'is-split'}`}>
       {sides.map((paneSides, i) => (
@@ -83,6 +88,8 @@ export function SideBySideView(props: SideBySideProps) {
             rowHeight={ROW_HEIGHT}
             draw={(chunkRows) => <RowChunk {...props} rows={chunkRows} sides={paneSides} barSide={i === 0} />}
             mirror={(chunkRows) => mirrorRows(chunkRows, paneSides, props)}
+            ready={props.rowLines?.ready}
+            request={props.rowLines?.request}
           />
           <div className="quillo-tail" />
         </div>

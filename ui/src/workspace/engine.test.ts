@@ -66,6 +66,34 @@ describe('comparison sides name held versions by id', () => {
   });
 });
 
+describe('a record that came with its first lines only', () => {
+  beforeEach(() => invoke.mockReset());
+  const slim = (id: string) => ({ id, lines: ['x'], lineCount: 3 }) as unknown as Version;
+
+  it('is sent in full with the lines fetched first, never with the first lines alone', async () => {
+    invoke
+      .mockRejectedValueOnce(released) // align_versions by id
+      .mockResolvedValueOnce({ lines: ['x', 'y', 'z'] }) // version_lines of slim-a
+      .mockResolvedValueOnce({ rows: [], changes: [] }); // align_versions with the lines
+    await hostEngine.alignVersions(slim('slim-a'), version('full-b', ['q']), {} as never);
+    expect(invoke.mock.calls.map(([name]) => name)).toEqual([
+      'align_versions',
+      'version_lines',
+      'align_versions',
+    ]);
+    expect(invoke.mock.calls[1][1]).toEqual({ id: 'slim-a', from: 0, count: 3 });
+    expect(invoke.mock.calls[2][1].left).toEqual({ id: 'slim-a', lines: ['x', 'y', 'z'] });
+  });
+
+  it('gives the refusal of its lines as the message when the core released them', async () => {
+    invoke.mockRejectedValueOnce(released).mockRejectedValueOnce(released);
+    await expect(hostEngine.buildOverview([slim('slim-c'), version('d', [])], 'd')).rejects.toBe(
+      released.message,
+    );
+    expect(invoke.mock.calls.map(([name]) => name)).toEqual(['build_overview', 'version_lines']);
+  });
+});
+
 describe('a sheet text comes from the sheets the core holds', () => {
   beforeEach(() => invoke.mockReset());
 

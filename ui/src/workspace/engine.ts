@@ -4,6 +4,7 @@ import { failureMessage, invoke, invokeWithCode, type Failure, type FailureCode 
 import type { Version } from '../intake/types';
 import type { CompareOptions } from './comparison';
 import type { ImageStats, Overview, OverviewRow, PairDiff, Redline } from './engineTypes';
+import { allLines } from './lineStore';
 import { expandPairDiff, type CompactPairDiff } from './pairRows';
 import type { CellEntry, RowsPage, WorkbookComparison } from './workbookTypes';
 
@@ -47,7 +48,8 @@ export interface WorkspaceEngine {
   cellChangeKey(leftId: string, rightId: string, sheetName: string, entry: CellEntry): Promise<string>;
 }
 
-const side = (v: Version) => ({ id: v.id, lines: v.lines ?? [] });
+// A side sent in full: a record that came with its first lines only gets the others first.
+const side = async (v: Version) => ({ id: v.id, lines: await allLines(v) });
 const sheetsSide = (v: Version) => v.sheets ?? [];
 
 // The core keeps the lines of the versions it read: a side can name its version by id instead
@@ -68,13 +70,15 @@ export async function withHeld<T>(
   call: (sides: unknown[]) => Promise<T>,
 ): Promise<T> {
   try {
-    return await call(versions.map((v) => (notHeld.has(v.id) ? given(v) : held(v))));
+    return await call(await Promise.all(versions.map((v) => (notHeld.has(v.id) ? given(v) : held(v)))));
   } catch (failure) {
     if ((failure as Failure).code !== LINES_NOT_HELD) throw failureMessage(failure);
     versions.forEach((v) => notHeld.add(v.id));
-    return call(versions.map(given)).catch((again: unknown) => {
-      throw failureMessage(again);
-    });
+    return Promise.all(versions.map(given))
+      .then(call)
+      .catch((again: unknown) => {
+        throw failureMessage(again);
+      });
   }
 }
 
@@ -100,8 +104,8 @@ const rowsOnly = (diff: PairDiff) => ({
   ),
 });
 
-const redlineSide = (v: Version) => ({
-  lines: v.lines ?? [],
+const redlineSide = async (v: Version) => ({
+  lines: await allLines(v),
   headings: v.headings ?? {},
   paragraphs: v.paragraphs ?? {},
 });
@@ -119,11 +123,11 @@ export const hostEngine: WorkspaceEngine = {
       versionId,
       pairDiff: rowsOnly(diff),
     }),
-  buildRedlineBlocks: (key, left, right, diff) =>
+  buildRedlineBlocks: async (key, left, right, diff) =>
     invoke('build_redline_blocks', {
       key,
-      left: redlineSide(left),
-      right: redlineSide(right),
+      left: await redlineSide(left),
+      right: await redlineSide(right),
       pairDiff: rowsOnly(diff),
       pageMode: false,
     }),

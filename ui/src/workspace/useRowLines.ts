@@ -1,0 +1,70 @@
+// The lines a row view reads, for the pair on screen: each side's line list as it fills, whether
+// the lines of some rows are here, and a request for them. Views draw a chunk of rows only once
+// its lines are here (never a row without its text), and ask for them when they want to draw it.
+import { useEffect, useMemo, useState } from 'react';
+import type { Version } from '../intake/types';
+import type { AlignRow } from './engineTypes';
+import { lineStore, type LineStore } from './lineStore';
+
+export interface RowLines {
+  left: readonly string[];
+  right: readonly string[];
+  // Every line of both sides is here.
+  complete: boolean;
+  ready(rows: readonly AlignRow[]): boolean;
+  request(rows: readonly AlignRow[]): void;
+}
+
+// The span of line indices a list of rows reads on one side, as [from, count].
+function span(rows: readonly AlignRow[], side: 'leftIdx' | 'rightIdx'): [number, number] {
+  let low = Infinity;
+  let high = -1;
+  for (const row of rows) {
+    const index = row[side];
+    if (index === null) continue;
+    if (index < low) low = index;
+    if (index > high) high = index;
+  }
+  return high < 0 ? [0, 0] : [low, high - low + 1];
+}
+
+// Lines of stores, refusals aside: a failed request is asked again when the rows are drawn again.
+const quietly = (promise: Promise<unknown>) => void promise.catch(() => undefined);
+
+export function rowLines(left: LineStore, right: LineStore): RowLines {
+  return {
+    left: left.lines,
+    right: right.lines,
+    complete: left.complete && right.complete,
+    ready: (rows) => left.has(...span(rows, 'leftIdx')) && right.has(...span(rows, 'rightIdx')),
+    request: (rows) => {
+      quietly(left.linesFor(...span(rows, 'leftIdx')));
+      quietly(right.linesFor(...span(rows, 'rightIdx')));
+    },
+  };
+}
+
+// The pair's row lines, anew whenever lines arrive (null without a pair); with `whole`, every
+// line is asked for (find searches the text only once it is `complete`).
+export function useRowLines(
+  left: Version | undefined,
+  right: Version | undefined,
+  whole: boolean,
+): RowLines | null {
+  const stores = useMemo(
+    () => (left && right ? ([lineStore(left), lineStore(right)] as const) : null),
+    [left, right],
+  );
+  const [arrivals, setArrivals] = useState(0);
+  useEffect(() => {
+    if (!stores) return;
+    const bump = () => setArrivals((n) => n + 1);
+    const off = stores.map((store) => store.subscribe(bump));
+    return () => off.forEach((unsubscribe) => unsubscribe());
+  }, [stores]);
+  useEffect(() => {
+    if (whole && stores) stores.forEach((store) => quietly(store.allLines()));
+  }, [whole, stores]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  return useMemo(() => (stores ? rowLines(stores[0], stores[1]) : null), [stores, arrivals]);
+}
