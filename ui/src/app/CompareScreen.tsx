@@ -186,7 +186,8 @@ export function CompareScreen({
   ]);
 
   const body = (() => {
-    const error = pair.error ?? overview.error ?? redline.error;
+    const rowsError = view === 'split' || view === 'merged' ? lines?.error : null;
+    const error = pair.error ?? overview.error ?? redline.error ?? rowsError;
     if (error) return <div className="quillo-view-message">{error}</div>;
     if (view === 'overview') {
       if (!overview.value) return <Loading />;
@@ -327,7 +328,7 @@ export function CompareScreen({
       <div className="quillo-results" ref={setResults} tabIndex={-1}>
         <FindOpenContext.Provider value={findOpen && supported && findReady}>{body}</FindOpenContext.Provider>
         {findOpen && supported && !findReady && (
-          <div className="quillo-find-bar is-waiting">正在载入全文…</div>
+          <div className="quillo-find-bar is-waiting">{lines?.error ?? '正在载入全文…'}</div>
         )}
         {findOpen && supported && findReady && (
           <FindBar

@@ -113,10 +113,23 @@ describe('LineStore', () => {
     expect(await store.allLines()).toEqual(all);
   });
 
-  it('passes the core refusal of a released version on', async () => {
+  it('passes the core refusal of a released version on, and keeps it to show until lines arrive', async () => {
     const version = { ...textVersion('v', []), lineCount: 5 };
-    const store = new LineStore(version, () => Promise.reject('这个版本的内容已释放，请重新导入'));
+    let released = true;
+    const store = new LineStore(version, () =>
+      released
+        ? Promise.reject('这个版本的内容已释放，请重新导入')
+        : Promise.resolve(['a', 'b', 'c', 'd', 'e']),
+    );
+    let told = 0;
+    store.subscribe(() => told++);
     await expect(store.allLines()).rejects.toBe('这个版本的内容已释放，请重新导入');
+    await expect(store.linesFor(0, 2)).rejects.toBe('这个版本的内容已释放，请重新导入');
+    expect(store.failure).toBe('这个版本的内容已释放，请重新导入');
+    expect(told).toBe(2);
     expect(store.complete).toBe(false);
+    released = false;
+    expect(await store.linesFor(0, 2)).toEqual(['a', 'b']);
+    expect(store.failure).toBeNull();
   });
 });

@@ -34,6 +34,8 @@ export class LineStore {
   private readonly pending = new Map<number, Promise<void>>();
   private whole: Promise<string[]> | null = null;
   private readonly listeners = new Set<() => void>();
+  // The message of the last request that failed (a released version), until one succeeds.
+  failure: string | null = null;
 
   constructor(
     readonly version: Version,
@@ -107,6 +109,7 @@ export class LineStore {
       const from = b * LINE_BLOCK;
       wait = this.fetch(this.version.id, from, Math.min(LINE_BLOCK, this.count - from))
         .then((lines) => this.fill(from, lines, b, b))
+        .catch((error: unknown) => this.fail(error))
         .finally(() => this.pending.delete(b));
       this.pending.set(b, wait);
     }
@@ -138,6 +141,7 @@ export class LineStore {
       const last = end - 1;
       const wait = this.fetch(this.version.id, from, count)
         .then((lines) => this.fill(from, lines, first, last))
+        .catch((error: unknown) => this.fail(error))
         .finally(() => {
           for (let i = first; i <= last; i++) this.pending.delete(i);
         });
@@ -150,10 +154,17 @@ export class LineStore {
     return this.lines;
   }
 
+  private fail(error: unknown): never {
+    this.failure = String(error);
+    this.listeners.forEach((listener) => listener());
+    throw error;
+  }
+
   private fill(from: number, lines: string[], first: number, last: number) {
     const expected = Math.min(this.count, (last + 1) * LINE_BLOCK) - from;
     // A short answer would leave holes that read as empty lines: refused, so nothing shows them.
     if (lines.length !== expected) throw '版本的内容未能全部载入';
+    this.failure = null;
     for (let i = 0; i < lines.length; i++) this.lines[from + i] = lines[i];
     for (let b = first; b <= last; b++) {
       if (this.arrived[b]) continue;

@@ -11,6 +11,8 @@ export interface RowLines {
   right: readonly string[];
   // Every line of both sides is here.
   complete: boolean;
+  // Why lines could not be had (the core released the version), else null.
+  error: string | null;
   ready(rows: readonly AlignRow[]): boolean;
   request(rows: readonly AlignRow[]): void;
 }
@@ -36,6 +38,7 @@ export function rowLines(left: LineStore, right: LineStore): RowLines {
     left: left.lines,
     right: right.lines,
     complete: left.complete && right.complete,
+    error: left.failure ?? right.failure,
     ready: (rows) => left.has(...span(rows, 'leftIdx')) && right.has(...span(rows, 'rightIdx')),
     request: (rows) => {
       quietly(left.linesFor(...span(rows, 'leftIdx')));
