@@ -20,12 +20,14 @@ Without decks given it takes the decks the project makes itself (tests/e2e/make_
 and, when QUILLO_CORPUS names a corpus folder, the .pptx files of its pptx/ folder; without one
 the corpus decks are reported as skipped.
 
-  bench/slides_fidelity.py BUILD_DIR [--out DIR] [--width PX] [DECK.pptx ...]
+  bench/slides_fidelity.py BUILD_DIR [--out DIR] [--width PX] [--reference-cache DIR]
+                           [DECK.pptx ...]
 
 Needs libreoffice-impress, poppler-utils, librsvg2-bin and python3-pil (development tools
 only; the app depends on none of them).
 """
 import argparse
+import hashlib
 import html
 import os
 import re
@@ -48,8 +50,14 @@ def run(*args, **kw):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kw)
 
 
-def libreoffice_pdf(deck, work):
-    """The deck as PDF by LibreOffice, hidden slides included, in a private profile."""
+def libreoffice_pdf(deck, work, cache=None):
+    """The deck as PDF by LibreOffice, hidden slides included, in a private profile. With a
+    cache folder the PDF is kept there under the deck's digest and reused while the deck
+    stays the same (LibreOffice's export is the slow half of a run)."""
+    if cache:
+        kept = cache / (hashlib.sha256(deck.read_bytes()).hexdigest() + '.pdf')
+        if kept.exists():
+            return kept
     profile = work / 'lo-profile'
     options = '{"ExportHiddenSlides":{"type":"boolean","value":"true"}}'
     run('soffice', f'-env:UserInstallation=file://{profile}', '--headless', '--convert-to',
@@ -57,6 +65,9 @@ def libreoffice_pdf(deck, work):
     pdf = work / (deck.stem + '.pdf')
     if not pdf.exists():
         raise RuntimeError('LibreOffice wrote no PDF')
+    if cache:
+        cache.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(pdf, kept)
     return pdf
 
 
@@ -107,23 +118,41 @@ def our_lines(svg_path):
 
     walk(root, False)
     rows = {}
-    for element in pieces:
-        text = ''.join(element.itertext())
-        size = float(element.get('font-size', '16'))
-        family = element.get('font-family', 'sans-serif').split(',')[0].strip(" '\"")
-        font = font_for(family, element.get('font-weight') == 'bold',
-                        element.get('font-style') == 'italic', size)
-        x, y = float(element.get('x', '0')), float(element.get('y', '0'))
+
+    def measure(text, style, x, y, baseline):
+        size = float(style.get('font-size', '16'))
+        family = style.get('font-family', 'sans-serif').split(',')[0].strip(" '\"")
+        font = font_for(family, style.get('font-weight') == 'bold',
+                        style.get('font-style') == 'italic', size)
+        # LibreOffice's line boxes hold its words: spaces at either end are not part of them.
+        words = text.strip()
+        if not words:
+            return
+        lead = text[:len(text) - len(text.lstrip())]
+        x += font.getlength(lead) * size / max(1, round(size)) if lead else 0
+        text = words
         advance = font.getlength(text) * size / max(1, round(size))
-        anchor = element.get('text-anchor', 'start')
+        anchor = style.get('text-anchor', 'start')
         if anchor == 'middle':
             x -= advance / 2
         elif anchor == 'end':
             x -= advance
         ascent, descent = font.getmetrics()
         scale = size / max(1, round(size))
-        rows.setdefault(round(y * 2), []).append((x, text, x + advance, y - ascent * scale,
-                                                  y + descent * scale))
+        rows.setdefault(round(baseline * 2), []).append((x, text, x + advance, y - ascent * scale,
+                                                         y + descent * scale))
+
+    for element in pieces:
+        x, y = float(element.get('x', '0')), float(element.get('y', '0'))
+        # A line of several runs is one text element with a positioned tspan per run, each
+        # styled on its own (the element's attributes are the defaults).
+        if element.text:
+            measure(element.text, element.attrib, x, y, y)
+        for span in element:
+            style = {**element.attrib, **span.attrib}
+            text = ''.join(span.itertext())
+            if text:
+                measure(text, style, float(span.get('x', x)), float(span.get('y', y)), y)
     lines = []
     for row in rows.values():
         row.sort()
@@ -147,11 +176,16 @@ def squeeze(text):
     return re.sub(r'\s+', '', text)
 
 
+EDGES = ('left', 'top', 'right', 'bottom')
+
+
 def placed_lines(reference, ours):
-    """(matched, placed) of reference's lines: matched by text to one of ours, placed when
-    every edge is within the tolerance (all in fractions of the slide)."""
+    """(matched, placed, missed) of reference's lines: matched by text to one of ours, placed
+    when every edge is within the tolerance (all in fractions of the slide). `missed` lists the
+    matched lines that are not placed with their edges' offsets (ours minus LibreOffice's)."""
     free = list(ours)
     matched = placed = 0
+    missed = []
     for text, *box in reference:
         key = squeeze(text)
         if not key:
@@ -159,11 +193,21 @@ def placed_lines(reference, ours):
         for i, (other, *mine) in enumerate(free):
             if squeeze(other) == key:
                 matched += 1
-                if all(abs(a - b) <= TOLERANCE for a, b in zip(box, mine)):
+                offsets = [b - a for a, b in zip(box, mine)]
+                if all(abs(d) <= TOLERANCE for d in offsets):
                     placed += 1
+                else:
+                    missed.append((text, offsets))
                 del free[i]
                 break
-    return matched, placed
+    return matched, placed, missed
+
+
+def describe_miss(text, offsets):
+    shown = text if len(text) <= 40 else text[:39] + '…'
+    edges = ' '.join(f'{edge} {d:+.1%}' for edge, d in zip(EDGES, offsets)
+                     if abs(d) > TOLERANCE)
+    return f'{shown!r}: {edges}'
 
 
 def differing_share(a, b):
@@ -181,9 +225,9 @@ def on_white(image):
     return Image.alpha_composite(canvas, image).convert('RGB')
 
 
-def compare_deck(build, deck, work, out, width):
+def compare_deck(build, deck, work, out, width, cache=None):
     work.mkdir(parents=True)
-    pdf = libreoffice_pdf(deck, work)
+    pdf = libreoffice_pdf(deck, work, cache)
     reference_pages = libreoffice_lines(pdf)
     drawn = subprocess.run([str(build / 'bin' / 'slides_draw'), str(deck), str(work)],
                            capture_output=True, text=True)
@@ -210,9 +254,10 @@ def compare_deck(build, deck, work, out, width):
                            for t, x0, y0, x1, y1 in lines]
         my_boxes = [(t, x0 / svg_w, y0 / svg_h, x1 / svg_w, y1 / svg_h)
                     for t, x0, y0, x1, y1 in my_lines]
-        matched, placed = placed_lines(reference_boxes, my_boxes)
+        matched, placed, missed = placed_lines(reference_boxes, my_boxes)
         results.append({'slide': n, 'share': share, 'lines': len(reference_boxes),
-                        'matched': matched, 'placed': placed, 'pair': (reference, mine)})
+                        'matched': matched, 'placed': placed, 'missed': missed,
+                        'pair': (reference, mine)})
     keep = {1} | {r['slide'] for r in sorted(results, key=lambda r: -r['share'])[:2]}
     for r in results:
         if r['slide'] in keep:
@@ -244,6 +289,8 @@ def main():
     parser.add_argument('decks', nargs='*', type=Path)
     parser.add_argument('--out', type=Path, default=Path('slides-fidelity'))
     parser.add_argument('--width', type=int, default=960)
+    parser.add_argument('--reference-cache', type=Path,
+                        help="keep LibreOffice's PDFs here and reuse them on later runs")
     args = parser.parse_intermixed_args()
     for tool in ('soffice', 'pdftoppm', 'pdftotext', 'rsvg-convert', 'fc-match'):
         if shutil.which(tool) is None:
@@ -256,7 +303,7 @@ def main():
         for i, deck in enumerate(decks):
             try:
                 results = compare_deck(args.build.resolve(), deck.resolve(), work / f'deck-{i}',
-                                       args.out, args.width)
+                                       args.out, args.width, args.reference_cache)
             except (RuntimeError, subprocess.SubprocessError) as error:
                 print(f'{deck.name}: skipped — {error}')
                 continue
@@ -272,6 +319,9 @@ def main():
                   f'{statistics.median(deck_shares):.1%} (worst {max(deck_shares):.1%}), lines '
                   f'placed {deck_placed}/{deck_matched} matched of '
                   f'{sum(r["lines"] for r in results)}')
+            for r in results:
+                for text, offsets in r['missed']:
+                    print(f'  slide {r["slide"]} misses {describe_miss(text, offsets)}')
         if shares:
             print(f'all: {len(shares)} slides, median differing pixels {statistics.median(shares):.1%}, '
                   f'lines within {TOLERANCE:.0%}: {placed}/{matched} matched '
