@@ -345,6 +345,37 @@ TEST(SlideRender, LinesSitOnFontIndependentBaselines) {
   EXPECT_NEAR(drawn->texts[2].y, firstBaseline, 0.01);
 }
 
+TEST(SlideRender, LineOfOnlyABreakKeepsTheBreaksHeight) {
+  // An empty run, a break, the text, a break: the text is the middle of three 24-point lines,
+  // and the empty lines hold their place when the body is centred or shrunk.
+  const std::string run = R"(<a:rPr lang="en-US" sz="2400"/>)";
+  const std::string paragraph = "<a:p><a:r>" + run + "<a:t/></a:r><a:br>" + run + "</a:br><a:r>" +
+                                run + "<a:t>Middle</a:t></a:r><a:br>" + run +
+                                "</a:br><a:endParaRPr lang=\"en-US\" sz=\"2400\"/></a:p>";
+  const auto body = [&](int id, long long x, const std::string& bodyPr) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"b\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" +
+           std::to_string(x) +
+           "\" y=\"914400\"/><a:ext cx=\"2743200\" cy=\"914400\"/></a:xfrm></p:spPr><p:txBody>" +
+           bodyPr + "<a:lstStyle/>" + paragraph + "</p:txBody></p:sp>";
+  };
+  Deck deck;
+  deck.slides = {body(2, kInch, R"(<a:bodyPr anchor="t"/>)") +
+                 body(3, 5 * kInch, R"(<a:bodyPr anchor="ctr"><a:normAutofit/></a:bodyPr>)")};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 2u);
+  const double size = 24 * 96.0 / 72;
+  // Top-anchored: the text's baseline is one line and one size below the inset.
+  EXPECT_NEAR(drawn->texts[0].y, kPixelsPerInch + 4.8 + 1.2 * size + size, 0.01);
+  // Three lines do not fit an inch: shrunk until they do, the middle line at the box's middle.
+  const double shrunk = drawn->texts[1].fontSize;
+  EXPECT_LT(shrunk, 0.9 * size);
+  EXPECT_LE(3 * 1.2 * shrunk, kPixelsPerInch - 9.6 + 0.01);
+  const double middle = 1.5 * kPixelsPerInch;
+  EXPECT_NEAR(drawn->texts[1].y - shrunk / 2 + 0.1 * shrunk, middle, 0.5);
+}
+
 TEST(SlideRender, ShrinkOnOverflowTextIsMadeSmallerUntilItFits) {
   // Four 28-point lines in a box one inch high: the saved 90 % is not enough.
   Deck deck;

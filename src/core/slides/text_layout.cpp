@@ -279,6 +279,14 @@ LaidOutLine buildLine(const std::vector<StyledRun>& runs, const std::vector<Glyp
     x += advance;
     if (i < drawnEnd) line.width = x;
   }
+  // A line holding nothing but a forced break is as tall as the break's own run.
+  if (line.maxSizePx == 0 && end > begin && chars[end - 1].c == '\n') {
+    const Glyphed& g = chars[end - 1];
+    const FontMetrics& m = g.face->metrics;
+    line.ascent = (m.ascent + m.lineGap / 2) * runs[g.run].sizePx;
+    line.descent = (m.descent + m.lineGap / 2) * runs[g.run].sizePx;
+    line.maxSizePx = runs[g.run].sizePx;
+  }
   return line;
 }
 
