@@ -4,6 +4,7 @@
 // metrics, anchored in the shape's text box and written as one SVG text element per line.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -229,6 +230,7 @@ struct BodyProps {
   double fontScale = 1;
   double lineReduction = 0;
   bool shrinkOnOverflow = false;  // normAutofit: text that does not fit is made smaller
+  bool growsToText = false;       // spAutoFit: the box is sized to its text
 };
 
 BodyProps bodyProps(const TextInheritance& inheritance, const pugi::xml_node& own) {
@@ -247,12 +249,14 @@ BodyProps bodyProps(const TextInheritance& inheritance, const pugi::xml_node& ow
     if (auto a = bodyPr.attribute("vert")) out.vertical = a.value();
     if (auto fit = ooxml::firstChild(bodyPr, "normAutofit")) {
       out.shrinkOnOverflow = true;
+      out.growsToText = false;
       out.fontScale =
           std::clamp(fit.attribute("fontScale").as_double(kPercent) / kPercent, 0.01, 1.0);
       out.lineReduction =
           std::clamp(fit.attribute("lnSpcReduction").as_double() / kPercent, 0.0, 0.9);
     } else if (ooxml::firstChild(bodyPr, "noAutofit") || ooxml::firstChild(bodyPr, "spAutoFit")) {
       out.shrinkOnOverflow = false;
+      out.growsToText = static_cast<bool>(ooxml::firstChild(bodyPr, "spAutoFit"));
       out.fontScale = 1;
       out.lineReduction = 0;
     }
@@ -471,11 +475,23 @@ void drawLayout(RenderContext& context, const BodyLayout& layout, const Box& box
   else if (body.anchor == "b")
     top = innerTop + innerHeight - layout.height;
   double left = frame.x + body.left;
-  if (!body.wrap || body.anchorCenter) {
-    // Unwrapped text (and text centred as a block) is placed around the box's middle.
+  if (body.anchorCenter) {
+    // Text centred as a block is placed around the box's middle.
     double widest = 0;
     for (const auto& line : layout.lines) widest = std::max(widest, line.x + line.line.width);
-    if (body.anchorCenter) left = frame.x + (frame.w - widest) / 2;
+    left = frame.x + (frame.w - widest) / 2;
+  } else if (!body.wrap && body.growsToText) {
+    // An unwrapped box sized to its text keeps its middle when the text's width changes (a
+    // substitute font, an edit not refitted): the lines' block is centred in the box, each
+    // line keeping its alignment within the block.
+    double blockLeft = std::numeric_limits<double>::max(), blockRight = -blockLeft;
+    for (const auto& line : layout.lines) {
+      if (line.line.pieces.empty()) continue;
+      blockLeft = std::min(blockLeft, line.x);
+      blockRight = std::max(blockRight, line.x + line.line.width);
+    }
+    if (blockLeft <= blockRight)
+      left += (frame.w - body.left - body.right - blockLeft - blockRight) / 2;
   }
 
   std::string& out = context.svg.body();
