@@ -190,16 +190,19 @@ def placed_lines(reference, ours):
         key = squeeze(text)
         if not key:
             continue
-        for i, (other, *mine) in enumerate(free):
-            if squeeze(other) == key:
-                matched += 1
-                offsets = [b - a for a, b in zip(box, mine)]
-                if all(abs(d) <= TOLERANCE for d in offsets):
-                    placed += 1
-                else:
-                    missed.append((text, offsets))
-                del free[i]
-                break
+        # Of our lines with the same text (a word repeated over a diagram) the nearest one.
+        same = [(max(abs(b - a) for a, b in zip(box, mine)), i)
+                for i, (other, *mine) in enumerate(free) if squeeze(other) == key]
+        if not same:
+            continue
+        _, i = min(same)
+        offsets = [b - a for a, b in zip(box, free[i][1:])]
+        matched += 1
+        if all(abs(d) <= TOLERANCE for d in offsets):
+            placed += 1
+        else:
+            missed.append((text, offsets))
+        del free[i]
     return matched, placed, missed
 
 
