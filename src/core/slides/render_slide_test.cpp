@@ -430,6 +430,32 @@ TEST(SlideRender, ShrinkOnOverflowTextIsMadeSmallerUntilItFits) {
   EXPECT_GT(drawn->texts[3].y + 0.2 * size, bottom - 0.05 * kPixelsPerInch);
 }
 
+TEST(SlideRender, EmptyParagraphsAfterTheTextDoNotMakeItShrink) {
+  // Two 28-point lines fit the box an inch and a quarter high; three empty paragraphs after them
+  // would not. Empty paragraphs between lines still count.
+  const auto body = [](int id, long long x, const std::vector<const char*>& texts) {
+    std::string out = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
+                      "\" name=\"b\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" +
+                      std::to_string(x) +
+                      "\" y=\"914400\"/><a:ext cx=\"2743200\" cy=\"1143000\"/></a:xfrm></p:spPr>"
+                      "<p:txBody><a:bodyPr><a:normAutofit/></a:bodyPr><a:lstStyle/>";
+    for (const char* text : texts)
+      out += std::string(R"(<a:p><a:r><a:rPr lang="en-US" sz="2800"/><a:t>)") + text +
+             R"(</a:t></a:r><a:endParaRPr lang="en-US" sz="2800"/></a:p>)";
+    return out + "</p:txBody></p:sp>";
+  };
+  Deck deck;
+  deck.slides = {body(2, kInch, {"One", "Two", "", "", ""}) +
+                 body(3, 5 * kInch, {"One", "", "", "", "Two"})};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  ASSERT_EQ(drawn->texts.size(), 4u);
+  EXPECT_NEAR(drawn->texts[0].fontSize, 28 * 96.0 / 72, 0.01);
+  EXPECT_NEAR(drawn->texts[1].fontSize, 28 * 96.0 / 72, 0.01);
+  EXPECT_LT(drawn->texts[2].fontSize, 0.6 * 28 * 96.0 / 72);
+  EXPECT_LE(drawn->texts[3].y + 0.2 * drawn->texts[3].fontSize, 2.25 * kPixelsPerInch - 4.8 + 0.01);
+}
+
 TEST(SlideRender, VerticalTableCellTextIsTurnedAndKeepsTheRowHeight) {
   Deck deck;
   const auto cell = [](const std::string& text, const std::string& properties) {

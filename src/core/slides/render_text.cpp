@@ -291,6 +291,7 @@ struct BodyLayout {
   std::vector<LineOut> lines;
   std::vector<BulletOut> bullets;
   double height = 0;
+  double textHeight = 0;  // to the foot of the last paragraph with text
 };
 
 RunFont runFont(const RenderContext& context, const RunProps& props) {
@@ -438,6 +439,7 @@ BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
       out.lines.push_back(std::move(line));
       y += height;
     }
+    if (!empty) out.textHeight = y;
     y += after * out.body.fontScale;
     first = false;
   }
@@ -555,15 +557,18 @@ void drawTextBody(RenderContext& context, const pugi::xml_node& textBody,
   BodyLayout layout = layoutBody(context, textBody, inheritance, width);
   if (layout.lines.empty()) return;
   // Shrink-on-overflow text is drawn at the largest scale (below the saved one) at which it
-  // fits its box: the saved scale is only what the saving program last computed.
+  // fits its box: the saved scale is only what the saving program last computed. Empty
+  // paragraphs after the last text take no room in that measure, as presentation programs
+  // fit text (decks often end a body with a few).
   const double room = (vertical ? box.w : box.h) - layout.body.top - layout.body.bottom;
-  if (layout.body.shrinkOnOverflow && room > 0 && layout.height > room &&
+  if (layout.body.shrinkOnOverflow && room > 0 && layout.textHeight > room &&
       layout.body.fontScale > kMinAutofitScale) {
     double fits = kMinAutofitScale, tooBig = layout.body.fontScale;
     for (int step = 0; step < kAutofitSteps; ++step) {
       const double scale = (fits + tooBig) / 2;
       context.textBytes = textBytes;
-      (layoutBody(context, textBody, inheritance, width, scale).height <= room ? fits : tooBig) =
+      (layoutBody(context, textBody, inheritance, width, scale).textHeight <= room ? fits
+                                                                                   : tooBig) =
           scale;
     }
     context.textBytes = textBytes;
