@@ -234,6 +234,9 @@ TEST(SlideRender, TableCellsBecomeTextElementsInTheirColumnsAndRows) {
       R"(<a:tr h="370332">)" +
       cell("Name") + cell("Value") + R"(</a:tr><a:tr h="370332">)" + cell("alpha") + cell("") +
       "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>"};
+  // The deck's defaults name a face of their own; the table style's theme body font wins.
+  deck.defaultTextStyle =
+      R"(<a:lvl1pPr><a:defRPr><a:latin typeface="DejaVu Serif"/></a:defRPr></a:lvl1pPr>)";
   auto drawn = draw(deck);
   ASSERT_NE(drawn, nullptr);
   ASSERT_EQ(drawn->texts.size(), 3u);
@@ -244,6 +247,7 @@ TEST(SlideRender, TableCellsBecomeTextElementsInTheirColumnsAndRows) {
   EXPECT_GE(drawn->texts[1].x, 3 * kPixelsPerInch);  // second column
   EXPECT_NEAR(drawn->texts[0].y, drawn->texts[1].y, 0.01);
   EXPECT_GT(drawn->texts[2].y, drawn->texts[0].y);
+  for (const auto& text : drawn->texts) EXPECT_EQ(text.family, "'DejaVu Sans', sans-serif");
   // The style's first row: bold white text on the accent colour.
   EXPECT_EQ(drawn->texts[0].fill, "#ffffff");
   EXPECT_NE(drawn->svg.find("fill=\"#4f81bd\""), std::string::npos);

@@ -148,9 +148,30 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
         bold.set_value(std::string_view(b.value()) == "on" ? "1" : "0");
       }
       for (const auto& element : textStyle.children()) {
-        if (ooxml::localName(element).ends_with("Clr")) {
+        const std::string_view name = ooxml::localName(element);
+        if (name.ends_with("Clr")) {
           runPr.remove_child("solidFill");
           runPr.append_child("solidFill").append_copy(element);
+        } else if (name == "fontRef" || name == "font") {
+          // The style's theme font (or its own faces) comes before the deck's default text
+          // style: a table in a deck whose defaults say Arial is set in the theme's body font.
+          const std::string_view idx = element.attribute("idx").value();
+          std::string latin = idx == "major" ? "+mj-lt" : idx == "minor" ? "+mn-lt" : "";
+          std::string eastAsian = idx == "major" ? "+mj-ea" : idx == "minor" ? "+mn-ea" : "";
+          if (name == "font") {
+            latin = ooxml::firstChild(element, "latin").attribute("typeface").value();
+            eastAsian = ooxml::firstChild(element, "ea").attribute("typeface").value();
+          }
+          for (const auto& [face, typeface] : {std::pair{"latin", latin}, {"ea", eastAsian}}) {
+            if (typeface.empty()) continue;
+            runPr.remove_child(face);
+            runPr.append_child(face).append_attribute("typeface").set_value(typeface.c_str());
+          }
+          for (const auto& color : element.children()) {
+            if (!ooxml::localName(color).ends_with("Clr")) continue;
+            runPr.remove_child("solidFill");
+            runPr.append_child("solidFill").append_copy(color);
+          }
         }
       }
     }

@@ -35,6 +35,7 @@ struct Deck {
   std::string slideBackground;                                  // a p:bg element for every slide
   std::vector<std::pair<std::string, std::string>> extraParts;  // e.g. media
   std::string slideRelationships;  // extra Relationship elements of every slide
+  std::string defaultTextStyle;    // the presentation's p:defaultTextStyle children
 };
 
 inline std::string spTree(const std::string& shapes) {
@@ -117,7 +118,8 @@ inline std::vector<std::pair<std::string, std::string>> deckParts(const Deck& de
   parts.emplace_back("ppt/presentation.xml",
                      head + "<p:presentation" + kNamespaces + "><p:sldIdLst>" + list +
                          "</p:sldIdLst><p:sldSz cx=\"" + std::to_string(deck.width) + "\" cy=\"" +
-                         std::to_string(deck.height) + "\"/></p:presentation>");
+                         std::to_string(deck.height) + "\"/><p:defaultTextStyle>" +
+                         deck.defaultTextStyle + "</p:defaultTextStyle></p:presentation>");
   parts.emplace_back("ppt/_rels/presentation.xml.rels", relationships(presentationRels));
   parts.emplace_back(
       "ppt/slideLayouts/slideLayout1.xml",
