@@ -380,11 +380,12 @@ TEST(SlideRender, LineOfOnlyABreakKeepsTheBreaksHeight) {
   EXPECT_NEAR(drawn->texts[1].y - shrunk / 2 + 0.1 * shrunk, middle, 0.5);
 }
 
-TEST(SlideRender, UnwrappedTextOfABoxSizedToItKeepsTheBoxsMiddle) {
-  // Left-aligned lines in boxes four inches wide: sized to the text and unwrapped, the block
+TEST(SlideRender, TextBlocksCentredInTheirBoxes) {
+  // Lines in boxes four inches wide. Sized to the text and unwrapped, the left-aligned block
   // of lines is centred (the longer line fills it, the shorter starts at its left); a box that
-  // wraps, or is not sized to its text, starts its lines at the left inset.
-  const auto box = [](int id, long long y, const std::string& bodyPr) {
+  // wraps, or is not sized to its text, starts its lines at the left inset. Centred lines of
+  // a block centred in its box stay centred on the box's middle.
+  const auto box = [](int id, long long y, const std::string& bodyPr, const std::string& pPr) {
     std::string body = "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
                        "\" name=\"b\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
                        "<a:off x=\"914400\" y=\"" +
@@ -392,17 +393,18 @@ TEST(SlideRender, UnwrappedTextOfABoxSizedToItKeepsTheBoxsMiddle) {
                        "\"/><a:ext cx=\"3657600\" cy=\"914400\"/></a:xfrm></p:spPr><p:txBody>" +
                        bodyPr + "<a:lstStyle/>";
     for (const char* text : {"A longer first line", "Short"})
-      body += std::string(R"(<a:p><a:r><a:rPr lang="en-US" sz="1800"/><a:t>)") + text +
+      body += "<a:p>" + pPr + R"(<a:r><a:rPr lang="en-US" sz="1800"/><a:t>)" + text +
               "</a:t></a:r></a:p>";
     return body + "</p:txBody></p:sp>";
   };
   Deck deck;
-  deck.slides = {box(2, kInch, R"(<a:bodyPr wrap="none"><a:spAutoFit/></a:bodyPr>)") +
-                 box(3, 3 * kInch, R"(<a:bodyPr wrap="none"/>)") +
-                 box(4, 5 * kInch, R"(<a:bodyPr wrap="square"><a:spAutoFit/></a:bodyPr>)")};
+  deck.slides = {box(2, kInch, R"(<a:bodyPr wrap="none"><a:spAutoFit/></a:bodyPr>)", "") +
+                 box(3, 3 * kInch, R"(<a:bodyPr wrap="none"/>)", "") +
+                 box(4, 5 * kInch, R"(<a:bodyPr wrap="square"><a:spAutoFit/></a:bodyPr>)", "") +
+                 box(5, 6 * kInch, R"(<a:bodyPr anchorCtr="1"/>)", R"(<a:pPr algn="ctr"/>)")};
   auto drawn = draw(deck);
   ASSERT_NE(drawn, nullptr);
-  ASSERT_EQ(drawn->texts.size(), 6u);
+  ASSERT_EQ(drawn->texts.size(), 8u);
   const double inset = 9.6;
   const double innerWidth = 4 * kPixelsPerInch - 2 * inset;
   const double longest = drawnWidth(drawn->texts[0]);
@@ -410,6 +412,8 @@ TEST(SlideRender, UnwrappedTextOfABoxSizedToItKeepsTheBoxsMiddle) {
   EXPECT_NEAR(drawn->texts[0].x, centred, 0.05);
   EXPECT_NEAR(drawn->texts[1].x, centred, 0.05);
   for (std::size_t i = 2; i < 6; ++i) EXPECT_NEAR(drawn->texts[i].x, kPixelsPerInch + inset, 0.05);
+  for (std::size_t i = 6; i < 8; ++i)
+    EXPECT_NEAR(drawn->texts[i].x + drawnWidth(drawn->texts[i]) / 2, 3 * kPixelsPerInch, 0.05);
 }
 
 TEST(SlideRender, ShrinkOnOverflowTextIsMadeSmallerUntilItFits) {

@@ -477,15 +477,10 @@ void drawLayout(RenderContext& context, const BodyLayout& layout, const Box& box
   else if (body.anchor == "b")
     top = innerTop + innerHeight - layout.height;
   double left = frame.x + body.left;
-  if (body.anchorCenter) {
-    // Text centred as a block is placed around the box's middle.
-    double widest = 0;
-    for (const auto& line : layout.lines) widest = std::max(widest, line.x + line.line.width);
-    left = frame.x + (frame.w - widest) / 2;
-  } else if (!body.wrap && body.growsToText) {
-    // An unwrapped box sized to its text keeps its middle when the text's width changes (a
-    // substitute font, an edit not refitted): the lines' block is centred in the box, each
-    // line keeping its alignment within the block.
+  if (body.anchorCenter || (!body.wrap && body.growsToText)) {
+    // The lines' block is centred in the box, each line keeping its alignment within the
+    // block: text centred as a block, and unwrapped text in a box sized to it, which keeps
+    // the box's middle when the text's width changes (a substitute font, an edit not refitted).
     double blockLeft = std::numeric_limits<double>::max(), blockRight = -blockLeft;
     for (const auto& line : layout.lines) {
       if (line.line.pieces.empty()) continue;
