@@ -107,7 +107,6 @@ inline constexpr const char* kVisualCheckEvent = "quillo://visual-check";
 // The file (name, type, bytes) of a version this process read and still holds.
 std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 
-// The refusal of a command that needs a version's file after the window released it.
 // Two drawn pages compared by the pixel rule, for the window in `args`: the statistics, their
 // share text and the path of the difference picture (PNG) on the served-image route. `release`
 // runs once the comparison is done, before the picture is encoded, so the pages' bitmaps are
@@ -115,6 +114,7 @@ std::optional<intake::CachedFile> heldVersionFile(const std::string& versionId);
 Reply servedPixelComparison(const pixels::BitmapView& left, const pixels::BitmapView& right,
                             const std::function<void()>& release, const Json& args);
 
+// The refusal of a command that needs a version's file after the window released it.
 inline Error fileReleased(const std::string& versionId) {
   return fail("版本「" + versionId + "」的文件已释放");
 }

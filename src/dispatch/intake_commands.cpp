@@ -2,6 +2,8 @@
 // files into version records (on the worker pool), and the document cache that keeps each
 // version's bytes under its id.
 #include <algorithm>
+#include <limits>
+#include <span>
 
 #include "core/intake/display_picture.h"
 #include "core/intake/document_cache.h"
@@ -60,18 +62,15 @@ std::shared_ptr<const std::vector<std::string>> takeRecordLines(Json& record) {
 // asks again from where the answer ended.
 constexpr std::size_t kMaxLinesPerAnswer = 100000;
 
-// The lines [from, from + count) of a held list as a JSON array of strings, clipped to the list.
-void appendLineRange(std::string& out, const std::vector<std::string>& lines, std::size_t from,
-                     std::size_t count) {
+// The lines [from, from + count) of a held list, clipped to it.
+std::span<const std::string> lineRange(const std::vector<std::string>& lines, std::size_t from,
+                                       std::size_t count) {
   const std::size_t begin = std::min(from, lines.size());
-  const std::size_t end = begin + std::min(count, lines.size() - begin);
-  out.push_back('[');
-  for (std::size_t i = begin; i < end; ++i) {
-    if (i > begin) out.push_back(',');
-    appendJsonString(out, lines[i]);
-  }
-  out.push_back(']');
+  return std::span(lines).subspan(begin, std::min(count, lines.size() - begin));
 }
+
+// Every line of a record (no `linesUpTo`).
+constexpr std::size_t kAllLines = std::numeric_limits<std::size_t>::max();
 
 // The record as its compact JSON text, the lines and sheets written from the held lists. A
 // record with lines also carries `lineCount`; with `linesUpTo` it carries only the first lines
@@ -80,12 +79,10 @@ void appendLineRange(std::string& out, const std::vector<std::string>& lines, st
 // ask for rows and texts by the version's id (a big workbook's cells never travel as one
 // answer); without it every sheet is written whole.
 std::string recordText(const Json& record, const std::vector<std::string>* lines,
-                       std::optional<std::size_t> linesUpTo,
-                       const std::vector<sheets::Sheet>* sheets, bool sheetSizes) {
+                       std::size_t linesUpTo, const std::vector<sheets::Sheet>* sheets,
+                       bool sheetSizes) {
   std::string out;
-  const std::size_t sent =
-      lines == nullptr ? 0 : std::min(lines->size(), linesUpTo.value_or(lines->size()));
-  out.reserve(256 + 8 * sent);
+  out.reserve(256 + (lines != nullptr ? 8 * std::min(lines->size(), linesUpTo) : 0));
   out.push_back('{');
   bool first = true;
   for (auto it = record.begin(); it != record.end(); ++it) {
@@ -94,10 +91,7 @@ std::string recordText(const Json& record, const std::vector<std::string>* lines
     appendJsonString(out, it.key());
     out.push_back(':');
     if (lines != nullptr && it.key() == "lines") {
-      if (linesUpTo)
-        appendLineRange(out, *lines, 0, sent);
-      else
-        appendJsonStrings(out, *lines);
+      appendJsonStrings(out, lineRange(*lines, 0, linesUpTo));
       out += ",\"lineCount\":";
       out += std::to_string(lines->size());
     } else if (sheets != nullptr && it.key() == "sheets") {
@@ -130,7 +124,7 @@ std::shared_ptr<const Json> heldPageList(const Json& record, const std::string& 
 // The lines the core holds for the version and the record sent with them are one list: the
 // record is written from it, so a big text is neither copied nor built as JSON values.
 Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner,
-                   std::optional<std::size_t> linesUpTo, bool sheetSizes) {
+                   std::size_t linesUpTo, bool sheetSizes) {
   if (!version) return fail(version.error());
   Json& record = version->record;
   const std::string id = record.at("id").get<std::string>();
@@ -153,7 +147,7 @@ Reply versionReply(Result<intake::ReadVersion> version, const std::string& owner
   if (!lines && !version->sheets) return Value{std::move(record)};
   // Only plain text, Markdown and code records leave their lines behind: a Word record's
   // headings and paragraphs are read beside its lines.
-  if (family != "text") linesUpTo.reset();
+  if (family != "text") linesUpTo = kAllLines;
   return Value{
       JsonText{recordText(record, lines.get(), linesUpTo, version->sheets.get(), sheetSizes)}};
 }
@@ -179,10 +173,8 @@ Reply ticketedRead(const Json& args, const HostServices& host, Read read) {
   }
   const bool sheetSizes = args.contains("sheetSizes") && args["sheetSizes"].is_boolean() &&
                           args["sheetSizes"].get<bool>();
-  const std::optional<std::size_t> linesUpTo =
-      args.contains("linesUpTo") && args["linesUpTo"].is_number_integer()
-          ? std::optional<std::size_t>(args["linesUpTo"].get<std::size_t>())
-          : std::nullopt;
+  const std::size_t linesUpTo =
+      args.contains("linesUpTo") ? args.at("linesUpTo").get<std::size_t>() : kAllLines;
   return versionReply(read(hooks), window, linesUpTo, sheetSizes);
 }
 
@@ -364,7 +356,7 @@ void addIntakeCommands(CommandTable& table, const HostServices& host) {
                const auto from = args.at("from").get<std::uint64_t>();
                const auto count = std::min<std::uint64_t>(args.at("count").get<std::uint64_t>(),
                                                           kMaxLinesPerAnswer);
-               appendLineRange(out, *lines, from > lines->size() ? lines->size() : from, count);
+               appendJsonStrings(out, lineRange(*lines, from, count));
                out.push_back('}');
                return Value{JsonText{std::move(out)}};
              }});

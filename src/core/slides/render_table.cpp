@@ -147,11 +147,14 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
         if (!bold) bold = runPr.append_attribute("b");
         bold.set_value(std::string_view(b.value()) == "on" ? "1" : "0");
       }
+      const auto setColour = [&](const pugi::xml_node& colour) {
+        runPr.remove_child("solidFill");
+        runPr.append_child("solidFill").append_copy(colour);
+      };
       for (const auto& element : textStyle.children()) {
         const std::string_view name = ooxml::localName(element);
         if (name.ends_with("Clr")) {
-          runPr.remove_child("solidFill");
-          runPr.append_child("solidFill").append_copy(element);
+          setColour(element);
         } else if (name == "fontRef" || name == "font") {
           // The style's theme font (or its own faces) comes before the deck's default text
           // style: a table in a deck whose defaults say Arial is set in the theme's body font.
@@ -167,11 +170,8 @@ void drawTable(RenderContext& context, const pugi::xml_node& table, const Box& b
             runPr.remove_child(face);
             runPr.append_child(face).append_attribute("typeface").set_value(typeface.c_str());
           }
-          for (const auto& color : element.children()) {
-            if (!ooxml::localName(color).ends_with("Clr")) continue;
-            runPr.remove_child("solidFill");
-            runPr.append_child("solidFill").append_copy(color);
-          }
+          for (const auto& colour : element.children())
+            if (ooxml::localName(colour).ends_with("Clr")) setColour(colour);
         }
       }
     }

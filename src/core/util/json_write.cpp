@@ -142,7 +142,7 @@ void appendJsonIndex(std::string& out, const std::optional<std::size_t>& value) 
   }
 }
 
-void appendJsonStrings(std::string& out, const std::vector<std::string>& items) {
+void appendJsonStrings(std::string& out, std::span<const std::string> items) {
   std::size_t bytes = 2;
   for (const auto& item : items) bytes += item.size() + 3;
   // Room for escapes too (a tab is two bytes written): a text a little over its reserve would

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ void appendJsonNumber(std::string& out, std::size_t value);
 void appendJsonIndex(std::string& out, const std::optional<std::size_t>& value);
 
 // An array of strings.
-void appendJsonStrings(std::string& out, const std::vector<std::string>& items);
+void appendJsonStrings(std::string& out, std::span<const std::string> items);
 
 // Room in `out` for about `bytes` more bytes, grown by halves so that appends stay linear.
 void reserveJson(std::string& out, std::size_t bytes);
