@@ -8,6 +8,8 @@
 // The minimum number of distinct pictures (default 2) keeps a timing from ending before the
 // watched program drew anything; 1 merely waits for a quiet screen.
 // Exit 0 with "<complete seconds> <last change seconds> <pictures>"; 1 when the timeout passed.
+// With SCREEN_SETTLE_DUMP=<folder> every distinct picture is also written there as
+// <index>-<milliseconds>.ppm, to see what a program showed on its way to the final picture.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdint.h>
@@ -42,6 +44,27 @@ static uint32_t* grab(Display* display, Window root, int width, int height) {
   }
   XDestroyImage(image);
   return pixels;
+}
+
+static void dump(const char* folder, const Picture* pictures, int count, double start, int width,
+                 int height) {
+  for (int i = 0; i < count; ++i) {
+    char path[4096];
+    snprintf(path, sizeof path, "%s/%03d-%05.0f.ppm", folder, i, (pictures[i].at - start) * 1000);
+    FILE* file = fopen(path, "wb");
+    if (file == NULL) {
+      fprintf(stderr, "screen_settle: cannot write %s\n", path);
+      return;
+    }
+    fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (size_t p = 0; p < (size_t)width * (size_t)height; ++p) {
+      const uint32_t pixel = pictures[i].pixels[p];
+      const unsigned char rgb[3] = {(unsigned char)(pixel >> 16), (unsigned char)(pixel >> 8),
+                                    (unsigned char)pixel};
+      fwrite(rgb, 1, 3, file);
+    }
+    fclose(file);
+  }
 }
 
 static size_t differing(const uint32_t* a, const uint32_t* b, size_t count) {
@@ -92,6 +115,9 @@ int main(int argc, char** argv) {
              differing(pictures[complete - 1].pixels, last->pixels, count) * 1000 <= count)
         --complete;
       printf("%.3f %.3f %d\n", pictures[complete].at - start, last->at - start, pictureCount);
+      const char* folder = getenv("SCREEN_SETTLE_DUMP");
+      if (folder != NULL && *folder != '\0')
+        dump(folder, pictures, pictureCount, start, width, height);
       return 0;
     }
     if (at - start > timeout) return 1;

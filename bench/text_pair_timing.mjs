@@ -6,9 +6,10 @@
 // may be given (an older build beside a newer one); they run in turns, so a load on the machine
 // falls on all alike.
 // With --profile, the page's JavaScript is sampled too and the functions that took most of it
-// (self time) are listed. With --ui DIR the page's own files are taken from DIR instead of the
+// (self time) are listed. With --timeline every core call is listed with its start after the drop
+// and its wall time, and the moments the rows and the review counts appeared. With --ui DIR the page's own files are taken from DIR instead of the
 // bridge (an unminified build, `vite build --minify false --outDir DIR`, names the functions).
-//   node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--ui DIR] <quillo-bridge>...
+//   node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--timeline] [--ui DIR] <quillo-bridge>...
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -20,6 +21,7 @@ const args = process.argv.slice(2);
 let runs = 3;
 let lines = 100000;
 let profile = false;
+let timeline = false;
 let uiDir = null;
 const bridges = [];
 while (args.length > 0) {
@@ -27,12 +29,13 @@ while (args.length > 0) {
   if (arg === '--runs') runs = Number(args.shift());
   else if (arg === '--lines') lines = Number(args.shift());
   else if (arg === '--profile') profile = true;
+  else if (arg === '--timeline') timeline = true;
   else if (arg === '--ui') uiDir = args.shift();
   else bridges.push(arg);
 }
 if (bridges.length === 0 || !(runs > 0) || !(lines > 0)) {
   console.error(
-    'usage: node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--ui DIR] <quillo-bridge>...',
+    'usage: node bench/text_pair_timing.mjs [--runs N] [--lines N] [--profile] [--timeline] [--ui DIR] <quillo-bridge>...',
   );
   process.exit(2);
 }
@@ -121,6 +124,12 @@ async function timeOnce(bridgePath) {
           requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))),
         ),
     );
+    // The sidebar's review counts are the last part of the first complete picture.
+    await page.waitForFunction(() => document.querySelector('.quillo-review-judged') !== null, null, {
+      timeout: 120000,
+      polling: 'raf',
+    });
+    const counted = await page.evaluate(() => performance.now());
     const after = await metrics();
     const [taskMs, scriptMs, layoutMs, styleMs, threadCpuMs, processCpuMs] = KINDS.map((k) =>
       Math.round((after[k] - before[k]) * 1000),
@@ -133,13 +142,25 @@ async function timeOnce(bridgePath) {
           .filter((e) => e.name.includes('/invoke/') && e.startTime >= since)
           .map((e) => ({
             name: new URL(e.name).pathname.replace('/invoke/', ''),
+            at: Math.round(e.startTime - since),
             ms: Math.round(e.duration),
             kb: Math.round(e.encodedBodySize / 1024),
           })),
       dropped,
     );
+    // Marks the page set on its way (performance.mark), when a build carries any.
+    const marks = await page.evaluate(
+      (since) =>
+        performance
+          .getEntriesByType('mark')
+          .filter((e) => e.startTime >= since)
+          .map((e) => ({ name: e.name, at: Math.round(e.startTime - since) })),
+      dropped,
+    );
     return {
+      marks,
       total: Math.round(drawn - dropped),
+      counted: Math.round(counted - dropped),
       taskMs,
       scriptMs,
       layoutMs,
@@ -180,6 +201,15 @@ try {
           `page process CPU ${t.processCpuMs} ms; ` +
           big.map((c) => `${c.name} ${c.ms} ms ${c.kb} KB`).join(', '),
       );
+      if (timeline) {
+        const events = [
+          ...t.calls.map((c) => ({ at: c.at, text: `+${c.ms} ms  ${c.name} ${c.kb} KB` })),
+          ...t.marks.map((m) => ({ at: m.at, text: `mark ${m.name}` })),
+        ].sort((a, b) => a.at - b.at);
+        for (const e of events) console.log(`    ${String(e.at).padStart(6)} ms  ${e.text}`);
+        console.log(`    ${String(t.total).padStart(6)} ms  rows drawn`);
+        console.log(`    ${String(t.counted).padStart(6)} ms  review counts shown`);
+      }
       for (const [name, ms] of t.hot) console.log(`    ${ms.toFixed(0).padStart(6)} ms  ${name}`);
     }
   }

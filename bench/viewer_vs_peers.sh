@@ -7,6 +7,9 @@
 # meld is timed from its launch (the files are its arguments); our app from the release of a
 # real drag of the two files onto its home screen. A two-line pair is timed the same way, so
 # start-up and the fixed cost of a drop can be told apart from the work a big pair adds.
+# VIEWER_FRAMES=<folder> keeps every distinct picture of each timing in <folder>/<program>-<pair>/
+# (see screen_settle); VIEWER_ONLY=quillo skips the peer; VIEWER_SETTLE=<seconds> changes how
+# long a picture must stay unchanged to be the final one (4 s).
 set -eu
 build=$(cd "$1" && pwd)
 lines=${2:-100000}
@@ -15,7 +18,7 @@ repo=$(cd "$here/.." && pwd)
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
-settle=4
+settle=${VIEWER_SETTLE:-4}
 for tool in meld xdotool cc; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (apt-get install meld xdotool gcc)" >&2; exit 1; }
 done
@@ -47,9 +50,16 @@ export NO_AT_BRIDGE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
 
 wait_settled() { "$work/screen_settle" 2 120 1 >/dev/null || { echo "screen never settled" >&2; exit 1; }; }
 
+# The watcher of one timing, keeping its pictures when VIEWER_FRAMES asks for them.
+watch_screen() {
+  local frames=""
+  if [ -n "${VIEWER_FRAMES:-}" ]; then frames=$VIEWER_FRAMES/$1; mkdir -p "$frames"; fi
+  SCREEN_SETTLE_DUMP=$frames "$work/screen_settle" $settle 600 >"$work/$1.time"
+}
+
 time_meld() {
   local name=$1
-  "$work/screen_settle" $settle 600 >"$work/meld-$name.time" &
+  watch_screen "meld-$name" &
   local watcher=$!
   meld "$work/$name-left.md" "$work/$name-right.md" >/dev/null 2>&1 &
   local meld_pid=$!
@@ -85,15 +95,21 @@ time_quillo() {
   xdotool mousemove --sync 1480 140 mousedown 1
   for x in 1470 1440 1380 1200 1000 800 720 700; do xdotool mousemove --sync "$x" 330; sleep 0.1; done
   sleep 0.5
-  "$work/screen_settle" $settle 600 >"$work/quillo-$name.time" &
+  watch_screen "quillo-$name" &
   local watcher=$!
   xdotool mouseup 1
   wait "$watcher" || { echo "quillo $name: no settled screen within 600 s" >&2; exit 1; }
   kill "$source" "$app"; wait "$source" "$app" 2>/dev/null || true
+  [ -z "${VIEWER_FRAMES:-}" ] || cp "$work/quillo-$name.log" "$VIEWER_FRAMES/quillo-$name/app.log"
   wait_settled
   cut -d' ' -f1 "$work/quillo-$name.time"
 }
 
+if [ "${VIEWER_ONLY:-}" = quillo ]; then
+  printf 'two-line pair on screen %7.2fs\n' "$(time_quillo small)"
+  printf '%s-line pair on screen %7.2fs\n' "$lines" "$(time_quillo big)"
+  exit 0
+fi
 meld_small=$(time_meld small)
 meld_big=$(time_meld big)
 quillo_small=$(time_quillo small)

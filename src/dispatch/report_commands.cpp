@@ -1,5 +1,6 @@
-// compile_report, count_marks, report_progress, render_summary, render_markdown, render_html,
-// report_file_name. All are pure computations on plain records, so they run on the pool.
+// compile_report, count_marks, count_report_marks, report_progress, render_summary,
+// render_markdown, render_html, report_file_name. All are pure computations on plain records, so
+// they run on the pool.
 #include "core/report/compile.h"
 #include "core/report/file_name.h"
 #include "core/report/marks.h"
@@ -38,28 +39,43 @@ Command renderCommand(std::string name, std::vector<ArgSpec> args,
           }};
 }
 
+std::vector<ArgSpec> compileArgs() {
+  return {{"comparison", ArgKind::Object},
+          {"marks", ArgKind::Object, true},
+          {"date", ArgKind::String, true}};
+}
+
+// The report of a comparison state and its marks (dated now unless `date` is given).
+Result<Report> compiledReport(const std::string& command, const Json& args) {
+  report::Marks marks;
+  if (args.contains("marks") && !args.at("marks").is_null()) {
+    auto parsed = report::marksFromJson(args.at("marks"), "marks");
+    if (!parsed) return refusedArg(command, "marks", errorOf(parsed));
+    marks = std::move(parsed).value();
+  }
+  const bool hasDate = args.contains("date") && args.at("date").is_string();
+  auto input = report::reportInputFromJson(
+      args.at("comparison"), marks,
+      hasDate ? args.at("date").get<std::string>() : report::isoTimestampNow(), "comparison");
+  if (!input) return refusedArg(command, "comparison", errorOf(input));
+  return report::compileReport(input.value());
+}
+
 }  // namespace
 
 void addReportCommands(CommandTable& table) {
-  table.add({"compile_report",
-             {{"comparison", ArgKind::Object},
-              {"marks", ArgKind::Object, true},
-              {"date", ArgKind::String, true}},
-             Runs::Worker,
-             [](const Json& args) -> Reply {
-               report::Marks marks;
-               if (args.contains("marks") && !args.at("marks").is_null()) {
-                 auto parsed = report::marksFromJson(args.at("marks"), "marks");
-                 if (!parsed) return refusedArg("compile_report", "marks", errorOf(parsed));
-                 marks = std::move(parsed).value();
-               }
-               const bool hasDate = args.contains("date") && args.at("date").is_string();
-               auto input = report::reportInputFromJson(
-                   args.at("comparison"), marks,
-                   hasDate ? args.at("date").get<std::string>() : report::isoTimestampNow(),
-                   "comparison");
-               if (!input) return refusedArg("compile_report", "comparison", errorOf(input));
-               return Value{report::reportToJson(report::compileReport(input.value()))};
+  table.add({"compile_report", compileArgs(), Runs::Worker, [](const Json& args) -> Reply {
+               auto report = compiledReport("compile_report", args);
+               if (!report) return fail(report.error());
+               return Value{report::reportToJson(report.value())};
+             }});
+
+  // The sidebar's counts: what count_marks answers for the items of the report compile_report
+  // would answer, without the report travelling out and its items back.
+  table.add({"count_report_marks", compileArgs(), Runs::Worker, [](const Json& args) -> Reply {
+               auto report = compiledReport("count_report_marks", args);
+               if (!report) return fail(report.error());
+               return Value{report::markCountsToJson(report::countMarks(report.value().items))};
              }});
 
   table.add(

@@ -40,6 +40,19 @@ TEST(ReportCommands, CompileThenCountAndRenderTheSameReport) {
   ASSERT_TRUE(counts) << counts.error();
   EXPECT_EQ(json(counts), Json::parse(R"({"ok":1,"doubt":0,"total":2})"));
 
+  // The sidebar's one-call count says the same as compiling and counting, for other marks too.
+  for (const Json& marks :
+       {Json{{R"(["L","R",0,0])", "ok"}},
+        Json{{R"(["L","R",4,null])", "doubt"}, {R"(["L","R",0,0])", "ok"}}, Json::object()}) {
+    const Reply whole = h.call("compile_report", {{"comparison", comparison()}, {"marks", marks}});
+    ASSERT_TRUE(whole) << whole.error();
+    const Reply expected = h.call("count_marks", {{"items", json(whole)["items"]}});
+    const Reply direct =
+        h.call("count_report_marks", {{"comparison", comparison()}, {"marks", marks}});
+    ASSERT_TRUE(direct) << direct.error();
+    EXPECT_EQ(json(direct), json(expected)) << marks;
+  }
+
   const Reply progress = h.call("report_progress", {{"items", report["items"]}});
   ASSERT_TRUE(progress) << progress.error();
   EXPECT_EQ(json(progress), "已判断 1 / 2 · 认可 1 · 存疑 0 · 未判断 1");
@@ -94,6 +107,11 @@ TEST(ReportCommands, BadArgumentsGetTheDispatcherWording) {
        {{"comparison", comparison()}, {"marks", {{"k", 1}}}},
        "invalid args `marks` for command `compile_report`: marks.k: invalid type: integer `1`, "
        "expected a string"},
+      {"a bad mark in the one-call count",
+       "count_report_marks",
+       {{"comparison", comparison()}, {"marks", {{"k", 1}}}},
+       "invalid args `marks` for command `count_report_marks`: marks.k: invalid type: integer "
+       "`1`, expected a string"},
       {"a comparison field refused with its place",
        "compile_report",
        {{"comparison",

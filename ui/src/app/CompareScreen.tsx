@@ -36,7 +36,7 @@ import { SideBySideView } from '../workspace/SideBySideView';
 import { pagerInfo } from '../workspace/stepping';
 import { ToolbarSlot } from '../workspace/ToolbarSlot';
 import { useCoreAnswer } from '../workspace/useCoreAnswer';
-import { useRowLines } from '../workspace/useRowLines';
+import { requestFirstChunk, useRowLines } from '../workspace/useRowLines';
 import { OverviewHeader, PairHeader, type HeaderActions } from '../workspace/VersionsHeader';
 import { ViewSwitch } from '../workspace/ViewSwitch';
 import type { Workspace } from '../workspace/workspace';
@@ -75,7 +75,11 @@ export function CompareScreen({
   const pair = useCoreAnswer(
     pin?.key ?? null,
     () => (pin ? ws.peekPair(pin) : undefined),
-    () => ws.pair(pin!),
+    () =>
+      ws.pair(pin!).then((diff) => {
+        requestFirstChunk(pin!.left, pin!.right, diff, c.activeChangeIdx, c.changedLinesOnly);
+        return diff;
+      }),
   );
   const overview = useCoreAnswer(
     oin?.key ?? null,

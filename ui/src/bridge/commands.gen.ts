@@ -24,6 +24,7 @@ export const COMMAND_NAMES = [
   'compare_workbooks',
   'compile_report',
   'count_marks',
+  'count_report_marks',
   'delete_preset_secret',
   'describe_whitespace',
   'diff_inline',

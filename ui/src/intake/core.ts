@@ -31,6 +31,27 @@ export const RECORD_LINES = 40;
 
 const stubFields = ({ name, family, formatLabel }: FileStub): FileStub => ({ name, family, formatLabel });
 
+// The family check answers from the three fields it is given alone, and one import asks it of
+// the same versions several times (after reading, on staging, on starting the comparison): the
+// answers of the last few lists are kept and given again.
+const FAMILY_ANSWERS_KEPT = 8;
+const familyAnswers = new Map<string, Promise<string | null>>();
+
+function checkSameFamily(items: FileStub[]): Promise<string | null> {
+  if (items.length === 0) return Promise.resolve(null);
+  const fields = items.map(stubFields);
+  const key = JSON.stringify(fields);
+  let answer = familyAnswers.get(key);
+  if (!answer) {
+    answer = invoke<string | null>('check_same_family', { items: fields });
+    // A failed call is not kept: the next check asks again.
+    answer.catch(() => familyAnswers.delete(key));
+    familyAnswers.set(key, answer);
+    if (familyAnswers.size > FAMILY_ANSWERS_KEPT) familyAnswers.delete(familyAnswers.keys().next().value!);
+  }
+  return answer;
+}
+
 export const hostCore: IntakeCore = {
   inspectPaths: (paths) => invoke('inspect_paths', { paths }),
   // A table version's sheets stay in the core (`sheetSizes`): the record lists their names and
@@ -54,10 +75,7 @@ export const hostCore: IntakeCore = {
   pastedTextVersion: (text, letter) => invoke('pasted_text_version', { text, letter }),
   fileStub: (name, platformType) => invoke('file_stub', { name, platformType }),
   checkFileName: (name) => invoke('check_file_name', { name }),
-  checkSameFamily: (items) =>
-    items.length === 0
-      ? Promise.resolve(null)
-      : invoke('check_same_family', { items: items.map(stubFields) }),
+  checkSameFamily,
   pickerExtensions: (stub) => invoke('picker_extensions', { stub: stubFields(stub) }),
   formatSize: (bytes) => invoke('format_size', { bytes }),
   releaseVersions: (ids) => invoke('release_versions', { ids }),

@@ -28,8 +28,8 @@ function setUp(
       compiled.push({ c, marks });
       return options.report ?? REPORT;
     },
-    countMarks: async (items) => {
-      counted.push(items);
+    countReportMarks: async (c, marks) => {
+      counted.push({ c, marks });
       return COUNTED;
     },
     renderSummary: async (r) => `summary of ${r.title}`,
@@ -83,31 +83,21 @@ function setUp(
   };
 }
 
-// A report with a change listed twice and a structural item, and what the real core's
-// count_marks answers for its items (recorded through quillo-bridge): the structural item and
-// the repeated key do not count. The UI shows that answer and counts nothing itself.
-const COUNTED_REPORT: Report = {
-  ...REPORT,
-  items: [
-    { key: '[0]', location: '第 1 行', before: 'a', after: 'b', mark: 'ok', structural: false },
-    { key: '[0]', location: '第 1 行', before: 'a', after: 'b', mark: 'ok', structural: false },
-    { key: 'sheet:Q2', location: '工作表 Q2', before: '', after: '', mark: null, structural: true },
-    { key: '[1]', location: '第 3 行', before: 'c', after: '', mark: null, structural: false },
-  ],
-};
+// What the core answers for a report's counts; the UI shows it and counts nothing itself.
 const COUNTED = { ok: 1, doubt: 0, total: 2 };
 
 describe('judged counts', () => {
-  it("are the core's count of the report compiled with the current marks, items as compiled", async () => {
+  it("are the core's count of the report the comparison and the current marks make", async () => {
     const diff = diffOfKinds(['m', 'd']);
-    const t = setUp(diff, { report: COUNTED_REPORT });
+    const t = setUp(diff);
     t.review.handleToggleMark('[0]', 'ok');
     const judged = await t.review.judgedFor(t.comparison, { pairDiff: diff, overview: null });
     expect(judged).toEqual(COUNTED);
-    expect(t.compiled).toEqual([
+    // One question with what a report is compiled from; no report travels out and back.
+    expect(t.counted).toEqual([
       { c: expect.objectContaining({ currentMode: 'split' }), marks: { '[0]': 'ok' } },
     ]);
-    expect(t.counted).toEqual([COUNTED_REPORT.items]);
+    expect(t.compiled).toEqual([]);
   });
 });
 

@@ -117,10 +117,8 @@ export class Review {
 
   // The judged counts the sidebar shows: the core's count over the report that these sources
   // and the current marks make, so the sidebar and every report say the same.
-  judgedFor = async (c: Comparison, sources: ReportSources): Promise<Judged> => {
-    const report = await this.core.compileReport(reportComparison(c, sources), this.state.marks);
-    return this.core.countMarks(report.items);
-  };
+  judgedFor = (c: Comparison, sources: ReportSources): Promise<Judged> =>
+    this.core.countReportMarks(reportComparison(c, sources), this.state.marks);
 
   private async compile(): Promise<Report> {
     return (await this.compileWithSources()).report;

@@ -3,7 +3,9 @@
 // its lines are here (never a row without its text), and ask for them when they want to draw it.
 import { useEffect, useMemo, useState } from 'react';
 import type { Version } from '../intake/types';
-import type { AlignRow } from './engineTypes';
+import { ROW_CHUNK } from './chunks';
+import type { AlignRow, PairDiff } from './engineTypes';
+import { chunkOfChange } from './LazyChunks';
 import { lineStore, type LineStore } from './lineStore';
 
 export interface RowLines {
@@ -70,4 +72,19 @@ export function useRowLines(
   }, [whole, stores]);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   return useMemo(() => (stores ? rowLines(stores[0], stores[1]) : null), [stores, arrivals]);
+}
+
+// Asks for the lines of the chunk a row view will draw first (the one holding the current
+// change), as soon as the pair's rows are known and before the view is drawn: the view's own
+// request would go out only after its first render.
+export function requestFirstChunk(
+  left: Version,
+  right: Version,
+  diff: PairDiff,
+  active: number,
+  onlyChanges: boolean,
+): void {
+  const rows = onlyChanges ? diff.rows.filter((row) => row.kind !== 's') : diff.rows;
+  const chunk = chunkOfChange(rows, active, ROW_CHUNK) ?? 0;
+  rowLines(lineStore(left), lineStore(right)).request(rows.slice(chunk * ROW_CHUNK, (chunk + 1) * ROW_CHUNK));
 }
