@@ -279,6 +279,32 @@ TEST(SlideRender, BulletsAreOutlinesAndAutofitShrinksText) {
   EXPECT_EQ(paths, 2u);
 }
 
+TEST(SlideRender, BulletWrittenTwiceIsDrawnOnce) {
+  // Diagram styles write their bullet character twice; one bullet is shown.
+  const auto bulleted = [](const char* character) {
+    return std::string(
+               R"(<p:sp><p:nvSpPr><p:cNvPr id="3" name="b"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>)"
+               R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="3657600" cy="914400"/></a:xfrm></p:spPr>)"
+               R"(<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:pPr marL="171450" indent="-171450"><a:buChar char=")") +
+           character +
+           R"("/></a:pPr><a:r><a:rPr lang="en-US" sz="1700"/><a:t>Introduce</a:t></a:r></a:p></p:txBody></p:sp>)";
+  };
+  Deck deck;
+  deck.slides = {bulleted("\xE2\x80\xA2\xE2\x80\xA2"), bulleted("\xE2\x80\xA2")};
+  std::vector<std::string> bullets;
+  for (std::size_t slide : {0u, 1u}) {
+    auto drawn = draw(deck, slide);
+    ASSERT_NE(drawn, nullptr);
+    const pugi::xpath_node_set paths = drawn->document.select_nodes("//path");
+    ASSERT_EQ(paths.size(), 1u);
+    bullets.emplace_back(paths.first().node().attribute("d").value());
+    ASSERT_EQ(drawn->texts.size(), 1u);
+    EXPECT_NEAR(drawn->texts[0].x, kPixelsPerInch + 9.6 + 18, 0.5);
+  }
+  EXPECT_FALSE(bullets[0].empty());
+  EXPECT_EQ(bullets[0], bullets[1]);
+}
+
 TEST(SlideRender, PictureIsEmbeddedAndCropped) {
   // A PNG signature is all the renderer checks before embedding the picture.
   static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";

@@ -143,8 +143,13 @@ void applyParagraph(ParaProps& para, const pugi::xml_node& pPr, const RenderCont
     } else if (name == "buNone") {
       para.bullet.kind = Bullet::Kind::None;
     } else if (name == "buChar") {
+      // A bullet is one character: diagram styles write the bullet twice ("••") and
+      // presentation programs show the first.
+      const std::string_view character = element.attribute("char").value();
+      char32_t first = 0;
       para.bullet.kind = Bullet::Kind::Character;
-      para.bullet.character = element.attribute("char").value();
+      para.bullet.character = std::string(
+          character.substr(0, character.empty() ? 0 : nextCodePoint(character, 0, first)));
     } else if (name == "buAutoNum") {
       para.bullet.kind = Bullet::Kind::Number;
       para.bullet.scheme = element.attribute("type").value();
