@@ -9,8 +9,9 @@ included). Both pictures are made the same width; the script reports per slide
     compares pages with), and
   - where the text lands: each line of LibreOffice's text layer (pdftotext -bbox-layout) is
     matched by its text to a line of our drawing (text elements on one baseline, measured with
-    the font fontconfig picks for them), and counted as placed when its left, right, top and
-    bottom edges lie within 2 % of the slide's size of LibreOffice's.
+    the font fontconfig picks for them, from 0.95 of the size above the baseline to 0.35 below
+    it, as pdftotext measures LibreOffice's words), and counted as placed when its left, right,
+    top and bottom edges lie within 2 % of the slide's size of LibreOffice's.
 
 It writes side-by-side pictures (LibreOffice left, ours right) of each deck's first slide and
 of the slides that differ most into OUT, and ends with the median differing share and the
@@ -43,6 +44,11 @@ from PIL import Image, ImageChops, ImageFont, ImageMath
 
 HERE = Path(__file__).resolve().parent
 TOLERANCE = 0.02
+# pdftotext's word boxes reach from 0.95 of the font size above the baseline to 0.35 below it
+# when the PDF's font descriptors give no ascent and descent, as LibreOffice's do not. Our lines
+# are measured the same way: the fonts' own line metrics would make a 60-point line a quarter
+# of its size shorter than LibreOffice's and count it misplaced wherever it lands.
+REFERENCE_ASCENT, REFERENCE_DESCENT = 0.95, 0.35
 SVG = '{http://www.w3.org/2000/svg}'
 
 
@@ -137,10 +143,8 @@ def our_lines(svg_path):
             x -= advance / 2
         elif anchor == 'end':
             x -= advance
-        ascent, descent = font.getmetrics()
-        scale = size / max(1, round(size))
-        rows.setdefault(round(baseline * 2), []).append((x, text, x + advance, y - ascent * scale,
-                                                         y + descent * scale))
+        rows.setdefault(round(baseline * 2), []).append(
+            (x, text, x + advance, y - REFERENCE_ASCENT * size, y + REFERENCE_DESCENT * size))
 
     for element in pieces:
         x, y = float(element.get('x', '0')), float(element.get('y', '0'))
