@@ -77,17 +77,33 @@ def libreoffice_pdf(deck, work, cache=None):
     return pdf
 
 
+# A bullet or a list number LibreOffice writes as the first word of a line: our drawing has
+# them as outlines, never as text.
+LIST_MARK = re.compile(r'[^\w\s]{1,2}|\(?(\d{1,3}|[A-Za-z]|[ivxlcdmIVXLCDM]{1,6})[.)]')
+
+
 def libreoffice_lines(pdf):
-    """Per page: (page width, page height, [(text, xMin, yMin, xMax, yMax)]) in points."""
+    """Per page: (page width, page height, [(text, xMin, yMin, xMax, yMax, rest)]) in points;
+    `rest` is (text, xMin, yMin, xMax, yMax) of the line without its first word when that word
+    is a bullet or a list number, else None."""
     text = run('pdftotext', '-bbox-layout', str(pdf), '-').stdout
     pages = []
+    word_pattern = (r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">'
+                    r'(.*?)</word>')
     for page in re.finditer(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', text, re.S):
         width, height = float(page[1]), float(page[2])
         lines = []
         for line in re.finditer(r'<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
                                 r'yMax="([\d.]+)">(.*?)</line>', page[3], re.S):
-            words = re.findall(r'<word[^>]*>(.*?)</word>', line[5], re.S)
-            lines.append((html.unescape(' '.join(words)), *map(float, line.group(1, 2, 3, 4))))
+            words = [(html.unescape(w[5]), *map(float, w.group(1, 2, 3, 4)))
+                     for w in re.finditer(word_pattern, line[5], re.S)]
+            rest = None
+            if len(words) > 1 and LIST_MARK.fullmatch(words[0][0]):
+                kept = words[1:]
+                rest = (' '.join(w[0] for w in kept), min(w[1] for w in kept),
+                        min(w[2] for w in kept), max(w[3] for w in kept), max(w[4] for w in kept))
+            lines.append((' '.join(w[0] for w in words), *map(float, line.group(1, 2, 3, 4)),
+                          rest))
         pages.append((width, height, lines))
     return pages
 
@@ -190,13 +206,21 @@ def placed_lines(reference, ours):
     free = list(ours)
     matched = placed = 0
     missed = []
-    for text, *box in reference:
+    for text, *box, rest in reference:
         key = squeeze(text)
         if not key:
             continue
-        # Of our lines with the same text (a word repeated over a diagram) the nearest one.
-        same = [(max(abs(b - a) for a, b in zip(box, mine)), i)
-                for i, (other, *mine) in enumerate(free) if squeeze(other) == key]
+
+        def nearest(key, box):
+            # Of our lines with the same text (a word repeated over a diagram) the nearest one.
+            return [(max(abs(b - a) for a, b in zip(box, mine)), i)
+                    for i, (other, *mine) in enumerate(free) if squeeze(other) == key]
+
+        same = nearest(key, box)
+        if not same and rest:
+            # A bulleted or numbered line: its text, without the mark, where its words are.
+            text, *box = rest
+            same = nearest(squeeze(text), box)
         if not same:
             continue
         _, i = min(same)
@@ -257,8 +281,11 @@ def compare_deck(build, deck, work, out, width, cache=None):
         share = differing_share(reference, mine)
         page_w, page_h, lines = page
         svg_w, svg_h, my_lines = our_lines(svg)
-        reference_boxes = [(t, x0 / page_w, y0 / page_h, x1 / page_w, y1 / page_h)
-                           for t, x0, y0, x1, y1 in lines]
+        def scaled(t, x0, y0, x1, y1):
+            return (t, x0 / page_w, y0 / page_h, x1 / page_w, y1 / page_h)
+
+        reference_boxes = [(*scaled(*line[:5]), rest and scaled(*rest))
+                           for *line, rest in lines]
         my_boxes = [(t, x0 / svg_w, y0 / svg_h, x1 / svg_w, y1 / svg_h)
                     for t, x0, y0, x1, y1 in my_lines]
         matched, placed, missed = placed_lines(reference_boxes, my_boxes)
