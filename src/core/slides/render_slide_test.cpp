@@ -305,6 +305,36 @@ TEST(SlideRender, BulletWrittenTwiceIsDrawnOnce) {
   EXPECT_EQ(bullets[0], bullets[1]);
 }
 
+TEST(SlideRender, PictureBulletIsDrawnFromTheSlidesPicture) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+  Deck deck;
+  deck.extraParts = {{"ppt/media/image1.png", std::string(kPng, sizeof kPng - 1)}};
+  deck.slideRelationships = render_testing::relationship("rId7", "image", "../media/image1.png");
+  deck.slides = {
+      R"(<p:sp><p:nvSpPr><p:cNvPr id="3" name="b"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>)"
+      R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="3657600" cy="914400"/></a:xfrm></p:spPr>)"
+      R"(<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:pPr marL="342900" indent="-342900"><a:buSzPct val="75000"/>)"
+      R"(<a:buBlip><a:blip r:embed="rId7"/></a:buBlip></a:pPr><a:r><a:rPr lang="en-US" sz="2400"/><a:t>Science</a:t></a:r></a:p></p:txBody></p:sp>)"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  // The picture stands for the bullet: no glyph is drawn, and the text is only the paragraph's.
+  EXPECT_FALSE(drawn->document.select_node("//path"));
+  ASSERT_EQ(drawn->texts.size(), 1u);
+  EXPECT_EQ(drawn->texts[0].text, "Science");
+  const pugi::xpath_node image = drawn->document.select_node("//image");
+  ASSERT_TRUE(image);
+  // A square of the bullet's size (75 % of 24 points) at the first line's indent, left of the
+  // text, which hangs at the margin; its middle a third of the text's size above the baseline.
+  const double size = 24 * 96.0 / 72 * 0.75;
+  EXPECT_NEAR(image.node().attribute("width").as_double(), size, 0.01);
+  EXPECT_NEAR(image.node().attribute("height").as_double(), size, 0.01);
+  EXPECT_NEAR(image.node().attribute("x").as_double(), kPixelsPerInch + 9.6, 0.01);
+  EXPECT_NEAR(drawn->texts[0].x, kPixelsPerInch + 9.6 + 36, 0.5);
+  const double middle =
+      image.node().attribute("y").as_double() + image.node().attribute("height").as_double() / 2;
+  EXPECT_NEAR(middle, drawn->texts[0].y - 32.0 / 3, 0.01);
+}
+
 TEST(SlideRender, PictureIsEmbeddedAndCropped) {
   // A PNG signature is all the renderer checks before embedding the picture.
   static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";

@@ -48,9 +48,10 @@ struct RunProps {
 };
 
 struct Bullet {
-  enum class Kind { None, Character, Number } kind = Kind::None;
+  enum class Kind { None, Character, Number, Picture } kind = Kind::None;
   std::string character;
-  std::string font;  // empty: the text's own
+  pugi::xml_node blip;  // a picture bullet's picture
+  std::string font;     // empty: the text's own
   std::string scheme = "arabicPeriod";
   int startAt = 1;
   std::optional<Color> color;
@@ -150,6 +151,9 @@ void applyParagraph(ParaProps& para, const pugi::xml_node& pPr, const RenderCont
       para.bullet.kind = Bullet::Kind::Character;
       para.bullet.character = std::string(
           character.substr(0, character.empty() ? 0 : nextCodePoint(character, 0, first)));
+    } else if (name == "buBlip") {
+      para.bullet.kind = Bullet::Kind::Picture;
+      para.bullet.blip = ooxml::firstChild(element, "blip");
     } else if (name == "buAutoNum") {
       para.bullet.kind = Bullet::Kind::Number;
       para.bullet.scheme = element.attribute("type").value();
@@ -284,8 +288,10 @@ struct LineOut {
 
 struct BulletOut {
   std::string text;
+  pugi::xml_node blip;  // a picture bullet, drawn in a square of the bullet's size
   RunFont font;
   double sizePx = 0;
+  double textSizePx = 0;  // the size of the text it leads
   Color color;
   double x = 0, baseline = 0;
 };
@@ -390,21 +396,27 @@ BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
     for (auto it = numbering.begin(); it != numbering.end();)
       it = it->first > level ? numbering.erase(it) : std::next(it);
 
+    const bool pictureBullet =
+        !empty && para.bullet.kind == Bullet::Kind::Picture && para.bullet.blip;
+    const bool hasBullet = pictureBullet || !bulletText.empty();
     double bulletWidth = 0;
     BulletOut bullet;
-    if (!bulletText.empty()) {
+    if (hasBullet) {
       const RunProps& lead = styled.empty() ? para.run : out.runs[firstRun].props;
       bullet.text = bulletText;
       bullet.font = runFont(context, lead);
       if (!para.bullet.font.empty()) bullet.font.latin = context.fontName(para.bullet.font);
-      bullet.sizePx = lead.sizePt * out.body.fontScale * kPixelsPerPoint * para.bullet.sizePct;
+      bullet.textSizePx = lead.sizePt * out.body.fontScale * kPixelsPerPoint;
+      bullet.sizePx = bullet.textSizePx * para.bullet.sizePct;
       bullet.color = para.bullet.color.value_or(lead.color);
-      bulletWidth = measureText(bulletText, bullet.font, bullet.sizePx);
+      bullet.blip = pictureBullet ? para.bullet.blip : pugi::xml_node();
+      bulletWidth =
+          pictureBullet ? bullet.sizePx : measureText(bulletText, bullet.font, bullet.sizePx);
     }
     // A bullet sits at the first line's indent; with a hanging indent the text starts at the
     // margin, otherwise after the bullet.
     double textX = para.marginLeft + para.indent;
-    if (!bulletText.empty()) textX = para.indent < 0 ? para.marginLeft : textX + bulletWidth;
+    if (hasBullet) textX = para.indent < 0 ? para.marginLeft : textX + bulletWidth;
     const double emptySize = endProps.sizePt * out.body.fontScale * kPixelsPerPoint;
     auto lines = layoutParagraph(styled, width - textX, width - para.marginLeft, out.body.wrap,
                                  runFont(context, endProps), emptySize);
@@ -433,7 +445,7 @@ BodyLayout layoutBody(RenderContext& context, const pugi::xml_node& textBody,
         line.x += (room - lines[i].width) / 2;
       else if (para.align == "r")
         line.x += room - lines[i].width;
-      if (i == 0 && !bulletText.empty()) {
+      if (i == 0 && hasBullet) {
         bullet.x = para.marginLeft + para.indent;
         bullet.baseline = line.baseline;
         out.bullets.push_back(bullet);
@@ -462,6 +474,30 @@ void writeRunStyle(std::string& out, const RunProps& props, const LinePiece& pie
   if (props.underline || props.strike)
     out += std::string(" text-decoration=\"") + (props.underline ? "underline" : "line-through") +
            "\"";
+}
+
+// The part whose XML holds `node` (a bullet's picture is named by that part's relationships: the
+// slide's, the layout's or the master's, whichever text style it came from).
+const Part* partHolding(const RenderContext& context, const pugi::xml_node& node) {
+  const pugi::xml_node document = node.root();
+  for (const Part* part :
+       {context.part, context.chain.slide, context.chain.layout, context.chain.master}) {
+    if (part != nullptr && part->root().root() == document) return part;
+  }
+  return nullptr;
+}
+
+// A picture bullet is a square of the bullet's size, its middle at a third of the text's size
+// above the baseline (about the middle of its small letters).
+void drawPictureBullet(RenderContext& context, const BulletOut& bullet, double x, double baseline) {
+  const Part* part = partHolding(context, bullet.blip);
+  if (part == nullptr) return;
+  const std::string picture = part->target(ooxml::prefixedAttribute(bullet.blip, "embed").value());
+  Box box;
+  box.w = box.h = bullet.sizePx;
+  box.x = x;
+  box.y = baseline - bullet.textSizePx / 3 - bullet.sizePx / 2;
+  drawPicturePart(context, picture, bullet.blip, {}, box);
 }
 
 void drawLayout(RenderContext& context, const BodyLayout& layout, const Box& box) {
@@ -505,6 +541,10 @@ void drawLayout(RenderContext& context, const BodyLayout& layout, const Box& box
   }
   if (!transform.empty()) out += "<g" + transform + ">";
   for (const auto& bullet : layout.bullets) {
+    if (bullet.blip) {
+      drawPictureBullet(context, bullet, left + bullet.x, top + bullet.baseline);
+      continue;
+    }
     const std::string path = textOutlinePath(bullet.text, bullet.font, bullet.sizePx,
                                              left + bullet.x, top + bullet.baseline);
     if (path.empty()) continue;
