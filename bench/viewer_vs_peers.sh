@@ -46,7 +46,10 @@ for gtk in gtk-3.0 gtk-4.0; do
   printf '[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n' >"$work/config/$gtk/settings.ini"
 done
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export NO_AT_BRIDGE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
+# The web view draws as it does for users (composited; software GL under Xvfb). Its
+# non-composited fallback blanks the whole view for a frame once in a while, when the overlay
+# scrollbars finish fading, which would be taken for the last change.
+export NO_AT_BRIDGE=1
 
 wait_settled() { "$work/screen_settle" 2 120 1 >/dev/null || { echo "screen never settled" >&2; exit 1; }; }
 

@@ -9,6 +9,8 @@ import type { Target } from '../intake/types';
 import { CompareScreen } from './CompareScreen';
 import { hostEngine } from '../workspace/engine';
 import { Workspace } from '../workspace/workspace';
+import { pairInput } from '../workspace/derived';
+import { firstChunkLines } from '../workspace/useRowLines';
 import { FolderScreen } from './FolderScreen';
 import { HomeScreen } from './home/HomeScreen';
 import { HomeSidebar } from './home/HomeSidebar';
@@ -31,6 +33,24 @@ import { useResolvedTheme } from '../settings/useResolvedTheme';
 import { windowSettingsStore } from '../settings/windowSettings';
 import { WindowModel } from './windowModel';
 import './app.css';
+
+// A pair's alignment, and the lines its row view draws first, are asked for the moment its
+// comparison shows, not after the compare screen's first render: the screen then finds them on
+// their way (the workspace keeps one answer per pair). Returns the unsubscription.
+function warmPairs(model: WindowModel, workspace: Workspace): () => void {
+  let warmed: string | null = null;
+  return model.subscribe(() => {
+    const { screen, comparison } = model.getState();
+    const input = screen === 'compare' && comparison ? pairInput(comparison) : null;
+    if (!input || !comparison || input.key === warmed) return;
+    warmed = input.key;
+    const { activeChangeIdx, changedLinesOnly } = comparison;
+    workspace.pair(input).then(
+      (diff) => firstChunkLines(input.left, input.right, diff, activeChangeIdx, changedLinesOnly),
+      () => undefined, // the screen asks again and shows the failure
+    );
+  });
+}
 
 // The window's root: toolbar, the current screen with its sidebar, status bar, toast and the
 // import error dialog, wired to the window model and its import controller.
@@ -59,6 +79,7 @@ export function App() {
   );
   const reviewState = useStore(review);
   useEffect(() => recent.watch(), [recent]);
+  useEffect(() => warmPairs(model, workspace), [model, workspace]);
   const win = useStore(model);
   const imports = useStore(model.imports);
   const width = useWindowWidth();

@@ -36,7 +36,7 @@ import { SideBySideView } from '../workspace/SideBySideView';
 import { pagerInfo } from '../workspace/stepping';
 import { ToolbarSlot } from '../workspace/ToolbarSlot';
 import { useCoreAnswer } from '../workspace/useCoreAnswer';
-import { requestFirstChunk, useRowLines } from '../workspace/useRowLines';
+import { firstChunkLines, useRowLines } from '../workspace/useRowLines';
 import { OverviewHeader, PairHeader, type HeaderActions } from '../workspace/VersionsHeader';
 import { ViewSwitch } from '../workspace/ViewSwitch';
 import type { Workspace } from '../workspace/workspace';
@@ -76,10 +76,13 @@ export function CompareScreen({
     pin?.key ?? null,
     () => (pin ? ws.peekPair(pin) : undefined),
     () =>
-      ws.pair(pin!).then((diff) => {
-        requestFirstChunk(pin!.left, pin!.right, diff, c.activeChangeIdx, c.changedLinesOnly);
-        return diff;
-      }),
+      ws
+        .pair(pin!)
+        .then((diff) =>
+          firstChunkLines(pin!.left, pin!.right, diff, c.activeChangeIdx, c.changedLinesOnly).then(
+            () => diff,
+          ),
+        ),
   );
   const overview = useCoreAnswer(
     oin?.key ?? null,

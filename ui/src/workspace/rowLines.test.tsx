@@ -1,11 +1,11 @@
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import type { AlignRow, PairDiff } from './engineTypes';
-import { LineStore, type FetchLines } from './lineStore';
+import { LineStore, lineStore, setLineFetcher, type FetchLines } from './lineStore';
 import { MergedView } from './MergedView';
 import { SideBySideView } from './SideBySideView';
 import { textVersion } from './testing';
-import { rowLines } from './useRowLines';
+import { firstChunkLines, rowLines } from './useRowLines';
 
 // Two 3,000-line sides, equal but for line 2,100 (index 2,099), which the left has and the right
 // replaces: the current change sits in the row view's eleventh chunk.
@@ -113,4 +113,30 @@ describe('row views over lines fetched by range', () => {
       expect(drawn.includes('1999')).toBe(false);
     },
   );
+
+  it('has the current change’s chunk asked for before any view is drawn, and settles without a side', async () => {
+    const asked: string[] = [];
+    setLineFetcher((id, from, count) => {
+      asked.push(`${id}:${from}+${count}`);
+      if (id === 'gone') return Promise.reject('版本已释放');
+      return Promise.resolve((id.startsWith('a') ? leftText : rightText).slice(from, from + count));
+    });
+    const slim = (id: string, all: string[]) => ({ ...textVersion(id, all.slice(0, 40)), lineCount: COUNT });
+    try {
+      const [a, b] = [slim('a', leftText), slim('b', rightText)];
+      await firstChunkLines(a, b, diff, 0, false);
+      expect(asked).toEqual(['a:2000+1000', 'b:2000+1000']);
+      // A view drawn now draws the change with its text in its first render.
+      expect(sideBySide(rowLines(lineStore(a), lineStore(b)))).toContain('>L 2099<');
+
+      // With changed rows only, the chunk is the changed rows'.
+      asked.length = 0;
+      await firstChunkLines(slim('a2', leftText), slim('b2', rightText), diff, 0, true);
+      expect(asked).toEqual(['a2:2000+1000', 'b2:2000+1000']);
+
+      await expect(firstChunkLines(slim('gone', leftText), b, diff, 0, false)).resolves.toBeUndefined();
+    } finally {
+      setLineFetcher(null);
+    }
+  });
 });

@@ -74,17 +74,26 @@ export function useRowLines(
   return useMemo(() => (stores ? rowLines(stores[0], stores[1]) : null), [stores, arrivals]);
 }
 
-// Asks for the lines of the chunk a row view will draw first (the one holding the current
-// change), as soon as the pair's rows are known and before the view is drawn: the view's own
-// request would go out only after its first render.
-export function requestFirstChunk(
+// The lines of the chunk a row view draws first (the one holding the current change), asked for
+// as soon as the pair's rows are known: the view's own request would go out only after its
+// first render, and a view drawn once they are here draws its rows in that render. Settles when
+// they are here or could not be had (the view then says why).
+export function firstChunkLines(
   left: Version,
   right: Version,
   diff: PairDiff,
   active: number,
   onlyChanges: boolean,
-): void {
+): Promise<void> {
   const rows = onlyChanges ? diff.rows.filter((row) => row.kind !== 's') : diff.rows;
   const chunk = chunkOfChange(rows, active, ROW_CHUNK) ?? 0;
-  rowLines(lineStore(left), lineStore(right)).request(rows.slice(chunk * ROW_CHUNK, (chunk + 1) * ROW_CHUNK));
+  const first = rows.slice(chunk * ROW_CHUNK, (chunk + 1) * ROW_CHUNK);
+  const sides = [
+    lineStore(left).linesFor(...span(first, 'leftIdx')),
+    lineStore(right).linesFor(...span(first, 'rightIdx')),
+  ];
+  return Promise.all(sides).then(
+    () => undefined,
+    () => undefined,
+  );
 }
