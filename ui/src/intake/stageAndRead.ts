@@ -36,14 +36,15 @@ export async function stageAndRead(
   if (appendOnly && folders > 0) throw new StageError(MSG.appendFilesOnly);
   if (folders > 0 && folders < placed.length) throw new StageError(MSG.mixed);
 
-  for (const candidate of candidates) {
-    if (!candidate.stub) continue;
-    const refusal = await core.checkFileName(candidate.stub.name);
-    if (refusal) throw new StageError(refusal);
-  }
+  // The checks are asked together; a name refusal (the first in candidate order) goes before
+  // a family refusal.
   const stubs = placed.flatMap((slot) => (slot.kind === 'file' ? [slot.stub] : []));
-  const crossFamily = await core.checkSameFamily(stubs);
-  if (crossFamily) throw new StageError(crossFamily);
+  const [nameRefusals, crossFamily] = await Promise.all([
+    Promise.all(candidates.map((c) => (c.stub ? core.checkFileName(c.stub.name) : null))),
+    core.checkSameFamily(stubs),
+  ]);
+  const refusal = nameRefusals.find((text) => text) ?? crossFamily;
+  if (refusal) throw new StageError(refusal);
 
   // All reads run together; the first failure in candidate order is the import's message,
   // and the versions that were read are released since they will never be shown.
