@@ -9,6 +9,7 @@ import type { Target } from '../intake/types';
 import { CompareScreen } from './CompareScreen';
 import { hostEngine } from '../workspace/engine';
 import { Workspace } from '../workspace/workspace';
+import type { Comparison } from '../workspace/comparison';
 import { pairInput } from '../workspace/derived';
 import { firstChunkLines } from '../workspace/useRowLines';
 import { FolderScreen } from './FolderScreen';
@@ -34,22 +35,31 @@ import { windowSettingsStore } from '../settings/windowSettings';
 import { WindowModel } from './windowModel';
 import './app.css';
 
-// A pair's alignment, and the lines its row view draws first, are asked for the moment its
-// comparison shows, not after the compare screen's first render: the screen then finds them on
-// their way (the workspace keeps one answer per pair). Returns the unsubscription.
+// A pair's alignment, and the lines its row view draws first, are asked for before the compare
+// screen's first render: the screen then finds them on their way (the workspace keeps one answer
+// per pair). Comparisons started from the window are warmed a task ahead of showing; others
+// (versions added, a comparison changed on the screen) as they show. Returns the unsubscription.
 function warmPairs(model: WindowModel, workspace: Workspace): () => void {
   let warmed: string | null = null;
-  return model.subscribe(() => {
-    const { screen, comparison } = model.getState();
-    const input = screen === 'compare' && comparison ? pairInput(comparison) : null;
-    if (!input || !comparison || input.key === warmed) return;
+  const warm = (comparison: Comparison) => {
+    const input = pairInput(comparison);
+    if (!input || input.key === warmed) return;
     warmed = input.key;
     const { activeChangeIdx, changedLinesOnly } = comparison;
     workspace.pair(input).then(
       (diff) => firstChunkLines(input.left, input.right, diff, activeChangeIdx, changedLinesOnly),
       () => undefined, // the screen asks again and shows the failure
     );
+  };
+  model.setWarmer(warm);
+  const unsubscribe = model.subscribe(() => {
+    const { screen, comparison } = model.getState();
+    if (screen === 'compare' && comparison) warm(comparison);
   });
+  return () => {
+    unsubscribe();
+    model.setWarmer(() => undefined);
+  };
 }
 
 // The window's root: toolbar, the current screen with its sidebar, status bar, toast and the

@@ -43,6 +43,8 @@ export class WindowModel implements ControllerHost {
   private state: WindowState = INITIAL_WINDOW;
   private readonly listeners = new Set<() => void>();
   private toastNonce = 0;
+  // Given a comparison about to show, a task before the compare screen first draws it.
+  private warm: (c: Comparison) => void = () => undefined;
   readonly imports: ImportController;
 
   constructor(
@@ -64,13 +66,27 @@ export class WindowModel implements ControllerHost {
   dialogOpen = (): boolean => this.state.importError !== '' || this.state.settingsOpen;
   comparisonVersions = (): readonly Version[] => this.state.comparison?.versions ?? [];
 
+  // What the window does with a comparison about to show, ahead of the compare screen's first
+  // render (the app starts the pair's alignment there).
+  setWarmer = (warm: (c: Comparison) => void): void => {
+    this.warm = warm;
+  };
+
   // Starts (or shows again) a comparison; a refused family is a toast and changes nothing.
   startCompareWith = async (versions: Version[], request?: StartRequest): Promise<void> => {
     if (versions.length < 2) return;
     const refusal = await this.familyRefusal(versions);
     const defaults = request?.defaults ?? parseDefaultViews(readStoredSettings());
-    const change = startComparison(this.state.comparison, versions, refusal, { ...request, defaults });
-    this.apply(change, this.state.screen === 'folder');
+    const start = () => startComparison(this.state.comparison, versions, refusal, { ...request, defaults });
+    const ahead = start();
+    if (ahead?.comparison && !ahead.refused && ahead.comparison !== this.state.comparison) {
+      // The warmer's requests leave before the screen's first render takes the page: a render
+      // in the same task would hold them back until it ends.
+      this.warm(ahead.comparison);
+      await new Promise((resume) => setTimeout(resume, 0));
+    }
+    // Made again from the state as it is now: another start may have come in meanwhile.
+    this.apply(start(), this.state.screen === 'folder');
   };
 
   appendVersions = async (versions: Version[]): Promise<void> => {
