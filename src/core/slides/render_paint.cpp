@@ -7,6 +7,7 @@
 
 #include "core/ooxml/ooxml_package.h"
 #include "core/slides/render_context.h"
+#include "core/slides/wmf_to_svg.h"
 #include "core/util/base64.h"
 
 namespace quillo::slides {
@@ -15,7 +16,7 @@ namespace {
 constexpr double kPercent = 100000.0;
 
 // The type of a picture a viewer of the drawing can show, by its signature; nothing for
-// metafiles and anything else.
+// metafiles (converted by the caller) and anything else.
 std::optional<std::string> pictureType(std::string_view bytes) {
   if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
   if (bytes.starts_with("\xff\xd8\xff")) return "image/jpeg";
@@ -240,10 +241,19 @@ void drawPicturePart(RenderContext& context, const std::string& partName,
   if (partName.empty() || box.w <= 0 || box.h <= 0) return;
   auto bytes = context.model.partBytes(partName);
   if (bytes == nullptr) return;
-  const auto mime = pictureType(*bytes);
+  std::string_view data(*bytes);
+  auto mime = pictureType(data);
+  // Metafiles no viewer shows are drawn as SVG of our own; one that cannot be is left out.
+  std::optional<std::string> converted;
+  if (!mime && looksLikeWmf(data)) {
+    converted = wmfToSvg(data);
+    if (!converted) return;
+    mime = "image/svg+xml";
+    data = *converted;
+  }
   if (!mime) return;
-  if (context.pictureBytes + bytes->size() > kMaxPictureBytesPerSlide) return;
-  context.pictureBytes += bytes->size();
+  if (context.pictureBytes + data.size() > kMaxPictureBytesPerSlide) return;
+  context.pictureBytes += data.size();
 
   // srcRect crops by fractions of the picture (negative values pad it).
   const auto fraction = [&](const char* side) {
@@ -268,7 +278,7 @@ void drawPicturePart(RenderContext& context, const std::string& partName,
   out += "<g clip-path=\"url(#" + clip + ")\"" + boxTransform(box, true) + "><image x=\"" +
          svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" + svgNumber(w) + "\" height=\"" +
          svgNumber(h) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:" + *mime + ";base64,";
-  out += base64Encode(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+  out += base64Encode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
   out += "\"";
   for (const auto& effect : blip.children()) {
     if (ooxml::localName(effect) == "alphaModFix")

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <pugixml.hpp>
 
 #include "core/intake/image_decode.h"
 #include "core/slides/render_cache.h"
 #include "core/slides/render_color.h"
 #include "core/slides/render_testing_deck.h"
+#include "core/slides/testing_wmf.h"
 #include "core/slides/text_layout.h"
+#include "core/util/base64.h"
 #include "core/util/utf8.h"
 
 namespace quillo::slides {
@@ -355,6 +358,54 @@ TEST(SlideRender, PictureIsEmbeddedAndCropped) {
   // Half the picture is cropped from the left: the whole picture is twice the box, shifted left.
   EXPECT_DOUBLE_EQ(image.node().attribute("width").as_double(), 192);
   EXPECT_DOUBLE_EQ(image.node().attribute("x").as_double(), 0);
+}
+
+TEST(SlideRender, MetafilePictureIsDrawnAsAnEmbeddedSvg) {
+  using testing_wmf::dword;
+  using testing_wmf::words;
+  // A red box the size of the picture, with a word of text at its right.
+  testing_wmf::Metafile wmf;
+  wmf.record(0x02FC, words({0}) + dword(0x000000FF) + words({0}))  // red brush
+      .record(0x02FA, words({5, 0, 0}) + dword(0))                 // null pen
+      .record(0x012D, words({0}))
+      .record(0x012D, words({1}))
+      .record(0x041B, words({1000, 2000, 0, 0}))
+      .font(-200, 400, false, false, 0, "Arial")
+      .record(0x012D, words({2}))
+      .record(0x0102, words({1}))
+      .record(0x0521, words({5}) + "Total" + std::string(1, '\0') + words({400, 1500}));
+  Deck deck;
+  deck.extraParts = {{"ppt/media/image2.wmf", wmf.bytes(true, {0, 0, 2000, 1000}, 1000)}};
+  deck.slideRelationships = render_testing::relationship("rId7", "image", "../media/image2.wmf");
+  deck.slides = {
+      R"(<p:pic><p:nvPicPr><p:cNvPr id="4" name="p"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId7"/>)"
+      R"(<a:stretch><a:fillRect/></a:stretch></p:blipFill>)"
+      R"(<p:spPr><a:xfrm><a:off x="914400" y="914400"/><a:ext cx="1828800" cy="914400"/></a:xfrm><a:prstGeom prst="rect"/></p:spPr></p:pic>)"};
+  auto drawn = draw(deck);
+  ASSERT_NE(drawn, nullptr);
+  const pugi::xpath_node image = drawn->document.select_node("//image");
+  ASSERT_TRUE(image);
+  const std::string_view href = image.node().attribute("xlink:href").value();
+  constexpr std::string_view kPrefix = "data:image/svg+xml;base64,";
+  ASSERT_TRUE(href.starts_with(kPrefix)) << href.substr(0, 40);
+  const auto svg = base64Decode(href.substr(kPrefix.size()));
+  ASSERT_TRUE(svg.has_value());
+  pugi::xml_document picture;
+  ASSERT_TRUE(picture.load_buffer(svg->data(), svg->size()));
+  EXPECT_STREQ(picture.select_node("//text").node().text().get(), "Total");
+  EXPECT_DOUBLE_EQ(image.node().attribute("width").as_double(), 192);
+
+  // The slide's SVG decoder draws the embedded SVG: the picture's box is red, beside it white.
+  auto bitmap = intake::decodeImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(drawn->svg.data()), drawn->svg.size()),
+      "image/svg+xml");
+  ASSERT_TRUE(bitmap.ok()) << bitmap.error();
+  const auto pixel = [&](unsigned x, unsigned y) {
+    const std::size_t at = (std::size_t{y} * bitmap->width + x) * 4;
+    return std::array<int, 3>{bitmap->rgba[at], bitmap->rgba[at + 1], bitmap->rgba[at + 2]};
+  };
+  EXPECT_EQ(pixel(110, 170), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(pixel(300, 170), (std::array<int, 3>{255, 255, 255}));
 }
 
 TEST(SlideRender, PictureFillIsClippedToTheShapesOutline) {
