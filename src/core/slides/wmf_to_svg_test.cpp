@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <pugixml.hpp>
 
+#include "core/intake/corpus_sweep.h"
+#include "core/ooxml/zip_package.h"
 #include "core/slides/testing_wmf.h"
 
 namespace quillo::slides {
@@ -294,6 +298,45 @@ TEST(SlideWmf, HostileFilesAreRefusedOrDrawnWithinTheirBytes) {
   auto converted = convert(faceless.bytes(true));
   ASSERT_NE(converted, nullptr);
   EXPECT_STREQ(only(*converted, "//text").attribute("font-family").value(), "sans-serif");
+}
+
+using CorpusSweep = intake::CorpusSweep;
+
+// Every metafile picture in the corpus decks converts to a readable drawing.
+TEST_F(CorpusSweep, DeckMetafilePicturesConvert) {
+  namespace fs = std::filesystem;
+  const fs::path folder = corpus_ / "pptx";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "skipped: no decks in the corpus";
+  std::size_t converted = 0;
+  std::string tableText;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".pptx") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    auto package = ooxml::ZipPackage::open(bytes);
+    if (!package) continue;
+    // Saved pictures are named imageN by the program that writes these decks.
+    for (int n = 1; n <= 200; ++n) {
+      const std::string name = "ppt/media/image" + std::to_string(n) + ".wmf";
+      if (!package->contains(name)) continue;
+      auto wmf = package->read(name);
+      ASSERT_TRUE(wmf.ok()) << name;
+      ASSERT_TRUE(looksLikeWmf(*wmf)) << name;
+      auto svg = wmfToSvg(*wmf);
+      ASSERT_TRUE(svg.has_value()) << name;
+      pugi::xml_document document;
+      ASSERT_TRUE(document.load_string(svg->c_str())) << name;
+      EXPECT_TRUE(document.select_node("//polygon|//rect|//text")) << name;
+      for (const auto& text : document.select_nodes("//text"))
+        tableText += std::string(text.node().text().get()) + "\n";
+      ++converted;
+    }
+  }
+  if (converted == 0) GTEST_SKIP() << "skipped: no metafile pictures in the corpus decks";
+  // The embedded table of the 4554x decks: its row headings are text of the drawing.
+  EXPECT_NE(tableText.find("Legal Framework\n"), std::string::npos);
 }
 
 }  // namespace
