@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <vector>
@@ -70,6 +71,9 @@ enum Function : std::uint16_t {
   kPatBlt = 0x061D,
   kCreateRegion = 0x06FF,
   kExtTextOut = 0x0A32,
+  kArc = 0x0817,
+  kPie = 0x081A,
+  kChord = 0x0830,
 };
 
 // Text alignment flags.
@@ -586,6 +590,11 @@ class Converter {
       case kPolyPolygon:
         polyPolygon(p);
         break;
+      case kArc:
+      case kPie:
+      case kChord:
+        arc(record.function, p);
+        break;
       case kRectangle:
       case kEllipse:
         if (p.has(0, 8)) {
@@ -656,6 +665,45 @@ class Converter {
     face = face.substr(0, face.find('\0'));
     font.face = decoder_.decode(face, font.charset == 2 ? 0 : font.charset);
     return object;
+  }
+
+  // An arc of the ellipse in a rectangle, from where the radial through the start point meets
+  // it to where the radial through the end point does, counter-clockwise as drawn; a pie
+  // closes it through the centre, a chord straight back to its start.
+  void arc(std::uint16_t function, const Params& p) {
+    if (!p.has(0, 16)) return;
+    const Point end = map(p.i16(2), p.i16(0)), start = map(p.i16(6), p.i16(4));
+    const Point a = map(p.i16(14), p.i16(12)), b = map(p.i16(10), p.i16(8));
+    const Point centre{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const double rx = std::abs(b.x - a.x) / 2, ry = std::abs(b.y - a.y) / 2;
+    if (rx <= 0 || ry <= 0) return;
+    const auto onEllipse = [&](Point through) {
+      const double dx = through.x - centre.x, dy = through.y - centre.y;
+      const double k = std::hypot(dx / rx, dy / ry);
+      if (k == 0) return Point{centre.x + rx, centre.y};
+      return Point{centre.x + dx / k, centre.y + dy / k};
+    };
+    const Point from = onEllipse(start), to = onEllipse(end);
+    // With y pointing down, counter-clockwise as drawn is a falling angle.
+    const double startAngle = std::atan2(from.y - centre.y, from.x - centre.x);
+    const double endAngle = std::atan2(to.y - centre.y, to.x - centre.x);
+    double sweep = std::remainder(startAngle - endAngle, 2 * std::numbers::pi);
+    if (sweep <= 1e-9) sweep += 2 * std::numbers::pi;
+    const std::string radii = svgNumber(rx) + " " + svgNumber(ry) + " 0 ";
+    std::string d = "M" + svgNumber(from.x) + "," + svgNumber(from.y);
+    if (sweep >= 2 * std::numbers::pi - 1e-9) {
+      // The whole ellipse: two halves, as one arc cannot end where it starts.
+      const Point opposite{2 * centre.x - from.x, 2 * centre.y - from.y};
+      d += "A" + radii + "0 0 " + svgNumber(opposite.x) + "," + svgNumber(opposite.y);
+      d += "A" + radii + "0 0 " + svgNumber(from.x) + "," + svgNumber(from.y);
+    } else {
+      d += "A" + radii + (sweep > std::numbers::pi ? "1" : "0") + " 0 " + svgNumber(to.x) + "," +
+           svgNumber(to.y);
+    }
+    if (function == kPie) d += "L" + svgNumber(centre.x) + "," + svgNumber(centre.y) + "Z";
+    if (function == kChord) d += "Z";
+    body_ += "<path d=\"" + d + "\"" + (function == kArc ? " fill=\"none\"" : fillAttributes()) +
+             strokeAttributes() + "/>";
   }
 
   void polyPolygon(const Params& p) {

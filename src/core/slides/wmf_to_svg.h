@@ -10,9 +10,10 @@
 // the output size are capped. What it draws: pens, brushes (hatched and pattern brushes as a
 // plain colour) and fonts from the object table; the window origin and extent (or the placeable
 // header's box) as the drawing's frame; lines, polylines, polygons, rectangles, rounded
-// rectangles, ellipses, pattern fills of rectangles and text (with its font, colour, alignment,
-// background and clip rectangle, its characters decoded from the font's character set). Records
-// it does not draw (escapes, raster operations, bitmaps, palettes, clip regions) are skipped.
+// rectangles, ellipses, arcs, pies, chords, pattern fills of rectangles and text (with its font,
+// colour, alignment, background and clip rectangle, its characters decoded from the font's
+// character set). Records it does not draw (escapes, raster operations, bitmaps, palettes, clip
+// regions) are skipped.
 #pragma once
 
 #include <optional>

@@ -204,6 +204,34 @@ TEST(SlideWmf, ShapesUseTheSelectedPenAndBrushAndObjectSlotsAreReused) {
   EXPECT_DOUBLE_EQ(ellipse.attribute("rx").as_double(), 50);
 }
 
+TEST(SlideWmf, ArcsPiesAndChordsFollowTheirRadialsCounterClockwise) {
+  // The ellipse of the rectangle (0, 0)–(200, 200); radial points given as x, y.
+  struct Case {
+    int function;
+    int startX, startY, endX, endY;
+    const char* d;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x081A, 300, 100, 100, 0, "M200,100A100 100 0 0 0 100,0L100,100Z",
+       "pie: a quarter up from the right; a radial point outside the ellipse is moved onto it"},
+      {0x0817, 100, 0, 200, 100, "M100,0A100 100 0 1 0 200,100",
+       "arc: three quarters from the top round to the right"},
+      {0x0830, 200, 100, 200, 100, "M200,100A100 100 0 0 0 0,100A100 100 0 0 0 200,100Z",
+       "chord whose radials coincide: the whole ellipse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Metafile wmf;
+    wmf.record(c.function, words({c.endY, c.endX, c.startY, c.startX, 200, 200, 0, 0}));
+    auto converted = convert(wmf.bytes(true));
+    ASSERT_NE(converted, nullptr);
+    const auto path = only(*converted, "//path");
+    EXPECT_STREQ(path.attribute("d").value(), c.d);
+    EXPECT_EQ(std::string_view(path.attribute("fill").value()) == "none", c.function == 0x0817);
+  }
+}
+
 TEST(SlideWmf, WindowFlipsAndSavedStatesMapPointsOntoTheFrame) {
   Metafile wmf;
   // A window with y pointing up: logical (100, 900) is 100 from the frame's top.
