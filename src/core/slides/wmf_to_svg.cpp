@@ -82,8 +82,7 @@ constexpr unsigned kTaHorizontal = 0x0006;
 constexpr unsigned kTaRight = 0x0002;
 constexpr unsigned kTaCenter = 0x0006;
 constexpr unsigned kTaVertical = 0x0018;
-constexpr unsigned kTaBottom = 0x0008;
-constexpr unsigned kTaBaseline = 0x0018;
+constexpr unsigned kTaBottom = 0x0008;  // TA_BASELINE is 0x0018: the point is the baseline
 // Text output options.
 constexpr unsigned kEtoOpaque = 0x0002;
 constexpr unsigned kEtoClipped = 0x0004;
@@ -790,7 +789,7 @@ class Converter {
     if (vertical == 0)
       baseline += kAscentPerEm * em;  // TA_TOP
     else if (vertical == kTaBottom)
-      baseline -= kDescentPerEm * em;
+      baseline -= kDescentPerEm * em;  // TA_BASELINE (both bits) keeps the point's height
     const unsigned horizontal = align & kTaHorizontal;
     double left = at.x;
     const char* anchor = "start";
