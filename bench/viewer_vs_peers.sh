@@ -50,6 +50,8 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACH
 # non-composited fallback blanks the whole view for a frame once in a while, when the overlay
 # scrollbars finish fading, which would be taken for the last change.
 export NO_AT_BRIDGE=1
+# The app notes the drop and every core call it serves (see VIEWER_FRAMES for where they go).
+export QUILLO_TRACE_INVOKES=1
 
 wait_settled() { "$work/screen_settle" 2 120 1 >/dev/null || { echo "screen never settled" >&2; exit 1; }; }
 

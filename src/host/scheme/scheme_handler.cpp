@@ -2,6 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "assets/embedded_files.h"
@@ -19,6 +22,27 @@ constexpr const char* kScheme = "quillo";
 constexpr const char* kOrigin = "quillo://app";
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kText = "text/plain; charset=utf-8";
+
+// With QUILLO_TRACE_INVOKES set, every command the page invokes is written to stderr when it
+// arrives and when its answer leaves (on the monotonic clock, in milliseconds; the sizes of the
+// arguments and of the answer):
+// where the time of a drop goes in the app. Names and sizes only, never arguments or answers.
+class InvokeTrace {
+ public:
+  static bool on() {
+    static const bool enabled = std::getenv("QUILLO_TRACE_INVOKES") != nullptr;
+    return enabled;
+  }
+  static double now() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  static void log(const char* what, const std::string& name, double at, std::size_t bytes) {
+    std::fprintf(stderr, "quillo: invoke %s %s at %.1f ms, now %.1f ms, %zu bytes\n", what,
+                 name.c_str(), at, now(), bytes);
+  }
+};
 
 // Keeps a request alive until it is answered exactly once.
 class PendingRequest {
@@ -142,17 +166,23 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
       args[dispatch::kCallerWindowKey] =
           app.labelOf(webkit_uri_scheme_request_get_web_view(request));
     }
-    app.dispatcher().call(
-        path.substr(invokePrefix.size()), std::move(args), [pending](dispatch::Reply reply) {
-          if (!reply) {
-            pending->error(400, reply.error(), reply.errorCode());
-          } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
-            pending->respond(200, bytes->contentType,
-                             std::string(bytes->data.begin(), bytes->data.end()));
-          } else {
-            pending->respond(200, kJson, dispatch::answerText(std::move(reply.value())));
-          }
-        });
+    const std::string name = path.substr(invokePrefix.size());
+    const double arrived = InvokeTrace::on() ? InvokeTrace::now() : 0;
+    if (InvokeTrace::on()) InvokeTrace::log("in", name, arrived, body.size());
+    app.dispatcher().call(name, std::move(args), [pending, name, arrived](dispatch::Reply reply) {
+      if (!reply) {
+        pending->error(400, reply.error(), reply.errorCode());
+        if (InvokeTrace::on()) InvokeTrace::log("refused", name, arrived, 0);
+      } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
+        if (InvokeTrace::on()) InvokeTrace::log("out", name, arrived, bytes->data.size());
+        pending->respond(200, bytes->contentType,
+                         std::string(bytes->data.begin(), bytes->data.end()));
+      } else {
+        std::string text = dispatch::answerText(std::move(reply.value()));
+        if (InvokeTrace::on()) InvokeTrace::log("out", name, arrived, text.size());
+        pending->respond(200, kJson, std::move(text));
+      }
+    });
   } else {
     pending->error(404, "not found");
   }
