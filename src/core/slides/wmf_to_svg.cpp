@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/slides/svg_writer.h"
+#include "core/util/utf8.h"
 
 namespace quillo::slides {
 namespace {
@@ -260,15 +261,7 @@ class TextDecoder {
 
   static std::string latin1(std::string_view bytes) {
     std::string out;
-    for (char c : bytes) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x80) {
-        out += c;
-      } else {
-        out += static_cast<char>(0xC0 | byte >> 6);
-        out += static_cast<char>(0x80 | (byte & 0x3F));
-      }
-    }
+    for (char c : bytes) appendUtf8(out, static_cast<unsigned char>(c));
     return out;
   }
 

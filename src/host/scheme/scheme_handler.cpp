@@ -2,9 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "assets/embedded_files.h"
@@ -13,6 +11,7 @@
 #include "dispatch/commands.h"
 #include "dispatch/served_images.h"
 #include "host/app/application.h"
+#include "host/app/invoke_trace.h"
 
 namespace quillo::host {
 
@@ -23,26 +22,11 @@ constexpr const char* kOrigin = "quillo://app";
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kText = "text/plain; charset=utf-8";
 
-// With QUILLO_TRACE_INVOKES set, every command the page invokes is written to stderr when it
-// arrives and when its answer leaves (on the monotonic clock, in milliseconds; the sizes of the
-// arguments and of the answer):
-// where the time of a drop goes in the app. Names and sizes only, never arguments or answers.
-class InvokeTrace {
- public:
-  static bool on() {
-    static const bool enabled = std::getenv("QUILLO_TRACE_INVOKES") != nullptr;
-    return enabled;
-  }
-  static double now() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  static void log(const char* what, const std::string& name, double at, std::size_t bytes) {
-    std::fprintf(stderr, "quillo: invoke %s %s at %.1f ms, now %.1f ms, %zu bytes\n", what,
-                 name.c_str(), at, now(), bytes);
-  }
-};
+// A command's arrival or answer in the app's timing log (see invoke_trace.h).
+void traceInvoke(const char* what, const std::string& name, double at, std::size_t bytes) {
+  std::fprintf(stderr, "quillo: invoke %s %s at %.1f ms, now %.1f ms, %zu bytes\n", what,
+               name.c_str(), at, traceClockMs(), bytes);
+}
 
 // Keeps a request alive until it is answered exactly once.
 class PendingRequest {
@@ -167,19 +151,19 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
           app.labelOf(webkit_uri_scheme_request_get_web_view(request));
     }
     const std::string name = path.substr(invokePrefix.size());
-    const double arrived = InvokeTrace::on() ? InvokeTrace::now() : 0;
-    if (InvokeTrace::on()) InvokeTrace::log("in", name, arrived, body.size());
+    const double arrived = tracingInvokes() ? traceClockMs() : 0;
+    if (tracingInvokes()) traceInvoke("in", name, arrived, body.size());
     app.dispatcher().call(name, std::move(args), [pending, name, arrived](dispatch::Reply reply) {
       if (!reply) {
         pending->error(400, reply.error(), reply.errorCode());
-        if (InvokeTrace::on()) InvokeTrace::log("refused", name, arrived, 0);
+        if (tracingInvokes()) traceInvoke("refused", name, arrived, 0);
       } else if (const auto* bytes = std::get_if<dispatch::Bytes>(&reply.value())) {
-        if (InvokeTrace::on()) InvokeTrace::log("out", name, arrived, bytes->data.size());
+        if (tracingInvokes()) traceInvoke("out", name, arrived, bytes->data.size());
         pending->respond(200, bytes->contentType,
                          std::string(bytes->data.begin(), bytes->data.end()));
       } else {
         std::string text = dispatch::answerText(std::move(reply.value()));
-        if (InvokeTrace::on()) InvokeTrace::log("out", name, arrived, text.size());
+        if (tracingInvokes()) traceInvoke("out", name, arrived, text.size());
         pending->respond(200, kJson, std::move(text));
       }
     });

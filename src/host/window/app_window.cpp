@@ -1,11 +1,10 @@
 #include "host/window/app_window.h"
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "dispatch/identity.h"
 #include "host/app/application.h"
+#include "host/app/invoke_trace.h"
 
 namespace quillo::host {
 
@@ -155,12 +154,7 @@ void AppWindow::installDropTarget() {
       target, "drop",
       G_CALLBACK(+[](GtkDropTarget*, const GValue* value, double x, double y, gpointer data) {
         auto* self = static_cast<AppWindow*>(data);
-        if (std::getenv("QUILLO_TRACE_INVOKES") != nullptr) {
-          std::fprintf(stderr, "quillo: drop at %.1f ms\n",
-                       std::chrono::duration<double, std::milli>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count());
-        }
+        if (tracingInvokes()) std::fprintf(stderr, "quillo: drop at %.1f ms\n", traceClockMs());
         const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(self->view_));
         self->emit("quillo://drag-drop", Json{{"paths", pathsOf(value)},
                                               {"position", self->pagePosition(x, y)},
